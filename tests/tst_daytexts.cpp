@@ -93,9 +93,8 @@ void tst_DayTexts::signNames_data()
 {
     QTest::addColumn<int>("position");
     QTest::addColumn<QString>("name");
-    const char16_t *names[] = {u"овен",    u"телец",  u"близнецы", u"рак",
-                               u"лев",     u"дева",   u"весы",     u"скорпион",
-                               u"стрелец", u"козерог", u"водолей", u"рыбы "};
+    const char16_t *names[] = {u"овен", u"телец",    u"близнецы", u"рак",     u"лев",     u"дева",
+                               u"весы", u"скорпион", u"стрелец",  u"козерог", u"водолей", u"рыбы "};
     QCOMPARE(horoscope::SignNames.size(), std::size(names));
     for (int i = 0; i < int(std::size(names)); ++i)
         QTest::addRow("%d", i) << i << QString::fromUtf16(names[i]);

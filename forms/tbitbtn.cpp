@@ -1,0 +1,38 @@
+#include "tbitbtn.h"
+
+#include <QKeyEvent>
+
+TBitBtn::TBitBtn(QWidget *parent) : QPushButton(parent)
+{
+    // Neither default nor cancel button: Enter and Esc elsewhere in the window leave it alone.
+    setAutoDefault(false);
+    setDefault(false);
+    setIconSize(QSize(18, 18));
+    connect(this, &QAbstractButton::clicked, this, &TBitBtn::KindClick);
+}
+
+void TBitBtn::SetKind(TBitBtnKind kind)
+{
+    kind_ = kind;
+    if (kind == bkClose) {
+        setText(QStringLiteral("&Close")); // the & makes Alt+C press it anywhere in the window
+        setIcon(QIcon(QStringLiteral(":/forms/close.xpm")));
+    }
+}
+
+void TBitBtn::keyPressEvent(QKeyEvent *event)
+{
+    // Enter presses the button that has the focus, as Space does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !(event->modifiers() & ~Qt::KeypadModifier)) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+void TBitBtn::KindClick()
+{
+    if (kind_ == bkClose)
+        window()->close();
+}

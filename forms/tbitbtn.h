@@ -1,0 +1,28 @@
+// A push button with a picture. Of kind bkClose it reads "&Close", shows the close picture and
+// closes the window that holds it.
+#pragma once
+
+#include <QPushButton>
+
+class TBitBtn : public QPushButton
+{
+    Q_OBJECT
+    Q_PROPERTY(TBitBtnKind Kind READ Kind WRITE SetKind)
+
+public:
+    enum TBitBtnKind { bkCustom, bkClose };
+    Q_ENUM(TBitBtnKind)
+
+    explicit TBitBtn(QWidget *parent = nullptr);
+
+    TBitBtnKind Kind() const { return kind_; }
+    void SetKind(TBitBtnKind kind);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void KindClick();
+
+    TBitBtnKind kind_ = bkCustom;
+};

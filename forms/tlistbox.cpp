@@ -1,0 +1,167 @@
+#include "tlistbox.h"
+
+#include <QKeyEvent>
+#include <QScopedValueRollback>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Gives every row the list's row height.
+class RowHeightDelegate : public QStyledItemDelegate
+{
+public:
+    explicit RowHeightDelegate(TListBox *list) : QStyledItemDelegate(list), list_(list) {}
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (list_->ItemHeight() > 0)
+            size.setHeight(list_->ItemHeight());
+        return size;
+    }
+
+private:
+    const TListBox *list_;
+};
+
+std::chrono::milliseconds SteadyNow()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch());
+}
+
+} // namespace
+
+TListBox::TListBox(QWidget *parent) : QListWidget(parent), clock_(SteadyNow)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSortingEnabled(false);
+    setUniformItemSizes(true);
+    setItemDelegate(new RowHeightDelegate(this));
+    connect(this, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!selectingQuietly_)
+            emit OnClick(this);
+    });
+}
+
+QStringList TListBox::Items() const
+{
+    QStringList items;
+    for (int row = 0; row < count(); ++row)
+        items.append(item(row)->text());
+    return items;
+}
+
+void TListBox::SetItems(const QStringList &items)
+{
+    const QScopedValueRollback quiet(selectingQuietly_, true);
+    clear();
+    addItems(items);
+}
+
+int TListBox::ItemIndex() const
+{
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void TListBox::SetItemIndex(int index)
+{
+    const QScopedValueRollback quiet(selectingQuietly_, true);
+    if (index >= 0 && index < count())
+        setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+    else
+        setCurrentRow(-1, QItemSelectionModel::Clear);
+}
+
+void TListBox::SetItemHeight(int height)
+{
+    itemHeight_ = height;
+    doItemsLayout();
+}
+
+void TListBox::keyPressEvent(QKeyEvent *event)
+{
+    if (autoComplete_ && TypeAhead(event))
+        return;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // The text already follows the selection: Enter has nothing to do, here or further up.
+        event->accept();
+        return;
+    default:
+        QListWidget::keyPressEvent(event);
+    }
+}
+
+// Handles a typed character or Backspace; other keys are left to the list.
+bool TListBox::TypeAhead(const QKeyEvent *event)
+{
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const bool backspace = event->key() == Qt::Key_Backspace;
+    const QString typed = event->text();
+    if (!backspace && (typed.isEmpty() || !typed.front().isPrint()))
+        return false;
+
+    const std::chrono::milliseconds now = clock_();
+    if (!lastTypedKey_ || now - *lastTypedKey_ >= TypeAheadPause)
+        prefix_.clear();
+    lastTypedKey_ = now;
+    if (backspace)
+        prefix_.chop(1);
+    else
+        prefix_ += typed;
+
+    int row = 0; // an empty prefix chooses the first row
+    if (!prefix_.isEmpty()) {
+        while (row < count() && !item(row)->text().startsWith(prefix_, Qt::CaseInsensitive))
+            ++row;
+        if (row == count())
+            return true; // no row matches: the selection stays
+    }
+    ChooseRow(row);
+    return true;
+}
+
+// Selects `row` as the user's choice: OnClick fires even when the row was already selected.
+void TListBox::ChooseRow(int row)
+{
+    if (row == ItemIndex()) {
+        emit OnClick(this);
+        return;
+    }
+    setCurrentRow(row, QItemSelectionModel::ClearAndSelect); // fires OnClick through the selection
+}
+
+void TListBox::focusInEvent(QFocusEvent *event)
+{
+    // Qt makes the first row current when the list takes the focus; here nothing is chosen until
+    // the user chooses, so a list without a selection keeps no current row either.
+    const bool nothingChosen = ItemIndex() < 0;
+    QListWidget::focusInEvent(event);
+    if (nothingChosen && ItemIndex() < 0)
+        selectionModel()->clearCurrentIndex();
+}
+
+QModelIndex TListBox::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    if (!currentIndex().isValid() && action == MoveEnd && count() > 0)
+        return model()->index(count() - 1, 0);
+    return QListWidget::moveCursor(action,
+                                   modifiers); // from no row, every other move goes to the first
+}
+
+QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex &index,
+                                                               const QEvent *event) const
+{
+    // Navigation keys always select the row they move to, whatever modifiers are held, and a
+    // chosen row can be replaced by another but never cleared by Ctrl+click or Ctrl+Space.
+    if (event && event->type() == QEvent::KeyPress && index.isValid())
+        return QItemSelectionModel::ClearAndSelect;
+    const auto command = QListWidget::selectionCommand(index, event);
+    if (command & QItemSelectionModel::Deselect)
+        return QItemSelectionModel::NoUpdate;
+    return command;
+}
