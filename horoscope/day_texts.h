@@ -15,7 +15,8 @@ inline constexpr std::size_t SignCount = 12;
 // here and in DayTexts. The last name really ends with a space.
 inline constexpr std::array<std::string_view, SignCount> SignNames = {
     "овен", "телец",    "близнецы", "рак",     "лев",     "дева",
-    "весы", "скорпион", "стрелец",  "козерог", "водолей", "рыбы "};
+    "весы", "скорпион", "стрелец",  "козерог", "водолей", "рыбы ",
+};
 
 // One line per sign: the favourable days, a run of spaces, the unfavourable days (missing for three
 // signs) and, for some, trailing spaces. The runs of spaces are content, not padding: they set the

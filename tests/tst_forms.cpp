@@ -1,0 +1,205 @@
+// The forms layer on its own: reading descriptions, building a form from one and reporting what it
+// cannot build, and the label's sizing.
+#include "forms/formdescription.h"
+#include "forms/tform.h"
+#include "forms/tlabel.h"
+#include "forms/tlistbox.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+// A form with one field and one handler, to build small descriptions onto.
+class TFixtureForm : public TForm
+{
+    Q_OBJECT
+    Q_PROPERTY(TListBox *List MEMBER List)
+    Q_PROPERTY(TLabel *Quiet MEMBER Quiet)
+
+public:
+    TListBox *List = nullptr;
+    TLabel *Quiet = nullptr;
+    int clicks = 0;
+
+public slots:
+    void ListClick(QObject *) { ++clicks; }
+};
+
+class tst_Forms : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parse();
+    void parseFaults_data();
+    void parseFaults();
+    void build();
+    void buildFaults_data();
+    void buildFaults();
+    void labelSizesToItsText();
+};
+
+void tst_Forms::parse()
+{
+    const auto description = FormDescription::Parse(uR"(
+        // a comment
+        object Main: TFixtureForm
+          Caption = 'It''s here' Left = -5
+          Font.Style = [fsBold, fsItalic]
+          Empty = []
+          object List: TListBox
+            Items.Strings = (
+              'one'
+              ' two ')
+            OnClick = ListClick
+          end
+        END
+    )"_s);
+    QVERIFY(description);
+    QCOMPARE(description->name, u"Main"_s);
+    QCOMPARE(description->className, u"TFixtureForm"_s);
+    QCOMPARE(description->properties.size(), 4);
+    QCOMPARE(description->properties[0].name, u"Caption"_s);
+    QCOMPARE(description->properties[0].value.text, u"It's here"_s);
+    QCOMPARE(description->properties[1].value.integer, -5);
+    QCOMPARE(description->properties[2].name, u"Font.Style"_s);
+    QCOMPARE(description->properties[2].value.items, (QStringList{u"fsBold"_s, u"fsItalic"_s}));
+    QCOMPARE(description->properties[3].value.type, FormDescription::Value::Set);
+    QVERIFY(description->properties[3].value.items.isEmpty());
+
+    QCOMPARE(description->children.size(), 1);
+    const FormDescription &list = description->children.front();
+    QCOMPARE(list.className, u"TListBox"_s);
+    QCOMPARE(list.properties[0].value.items, (QStringList{u"one"_s, u" two "_s}));
+    QCOMPARE(list.properties[1].value.type, FormDescription::Value::Name);
+    QCOMPARE(list.properties[1].value.text, u"ListClick"_s);
+}
+
+void tst_Forms::parseFaults_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("empty") << QString() << u"line 1: 'object' was expected"_s;
+    QTest::newRow("no end") << u"object A: TForm\n  Left = 1\n"_s
+                            << u"line 3: 'end' is missing for A"_s;
+    QTest::newRow("no class") << u"object A TForm end"_s << u"line 1: ':' was expected"_s;
+    QTest::newRow("open string") << u"object A: TForm\n Caption = 'x\nend"_s
+                                 << u"line 3: a string is not closed"_s;
+    QTest::newRow("lone minus") << u"object A: TForm Left = - end"_s
+                                << u"line 1: a whole number was expected"_s;
+    QTest::newRow("no value") << u"object A: TForm Left = end"_s // 'end' is read as the value
+                              << u"line 1: 'end' is missing for A"_s;
+    QTest::newRow("list of names")
+        << u"object A: TForm Items = (a) end"_s << u"line 1: a string or ')' was expected"_s;
+    QTest::newRow("after the end")
+        << u"object A: TForm end end"_s << u"line 1: text after the last 'end'"_s;
+}
+
+void tst_Forms::parseFaults()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    QString reported;
+    QVERIFY(!FormDescription::Parse(text, &reported));
+    QCOMPARE(reported, error);
+}
+
+void tst_Forms::build()
+{
+    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    TFixtureForm form;
+    form.ReadDescription(*FormDescription::Parse(uR"(
+        object Main: TFixtureForm
+          Left = 10 Top = 20 Width = 300 Height = 200
+          Caption = 'Main'
+          Font.Name = 'MS Sans Serif' Font.Height = 11
+          object List: TListBox
+            Left = 5 Top = 6 Width = 100 Height = 50
+            Hint = 'pick one'
+            ShowHint = True
+            ItemHeight = 15
+            Items.Strings = ('b' 'a')
+            OnClick = ListClick
+          end
+          object Quiet: TLabel
+            Left = 120 Top = 6
+            Caption = 'no hint here'
+            Hint = 'never shown'
+          end
+        end
+    )"_s));
+    QCOMPARE(form.objectName(), u"Main"_s);
+    QCOMPARE(form.windowTitle(), u"Main"_s);
+    QCOMPARE(form.pos(), QPoint(10, 20));
+    QVERIFY(form.List);
+    QCOMPARE(form.List->geometry(), QRect(5, 6, 100, 50));
+    QCOMPARE(form.List->Items(), (QStringList{u"b"_s, u"a"_s})); // as given, never sorted
+    QCOMPARE(form.List->ItemHeight(), 15);
+    QCOMPARE(form.List->toolTip(), u"pick one"_s);
+    QCOMPARE(form.List->font().pixelSize(), 11); // the form's font
+    QVERIFY(form.Quiet);
+    QVERIFY(
+        form.Quiet->toolTip().isEmpty()); // the form shows no hints, and the label does not ask to
+
+    form.List->SetItemIndex(1); // setting the index in code is no user's choice
+    QCOMPARE(form.clicks, 0);
+    form.List->setFocus();
+    QTest::keyClick(form.List, Qt::Key_Up);
+    QCOMPARE(form.List->ItemIndex(), 0);
+    QCOMPARE(form.clicks, 1);
+}
+
+void tst_Forms::buildFaults_data()
+{
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("class") << u"object X: TGauge end"_s << u"object X: class TGauge is unknown"_s;
+    QTest::newRow("property") << u"object List: TListBox Sorted = True end"_s
+                              << u"object List: cannot set Sorted"_s;
+    QTest::newRow("colour") << u"object List: TListBox Color = clMauve end"_s
+                            << u"object List: colour clMauve is unknown"_s;
+    QTest::newRow("handler") << u"object List: TListBox OnClick = Missing end"_s
+                             << u"object List: cannot bind OnClick to Missing"_s;
+    QTest::newRow("event") << u"object List: TListBox OnDrag = ListClick end"_s
+                           << u"object List: cannot bind OnDrag to ListClick"_s;
+    QTest::newRow("field") << u"object Other: TListBox end"_s
+                           << u"object Other: the form has no field Other"_s;
+}
+
+void tst_Forms::buildFaults()
+{
+    QFETCH(QString, object);
+    QFETCH(QString, warning);
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(u"Form description, "_s + warning));
+    TFixtureForm form;
+    form.ReadDescription(
+        *FormDescription::Parse(u"object Main: TFixtureForm "_s + object + u" end"_s));
+}
+
+void tst_Forms::labelSizesToItsText()
+{
+    QWidget parent;
+    TLabel label(&parent);
+    label.move(40, 30);
+    const QFontMetrics metrics = label.fontMetrics();
+    QCOMPARE(label.size(), QSize(metrics.horizontalAdvance(u' '), metrics.height()));
+
+    const QString text = u"1  <b>2</b>   "_s; // spaces kept, markup shown as typed
+    label.SetCaption(text);
+    QCOMPARE(label.text(), text);
+    QCOMPARE(label.textFormat(), Qt::PlainText);
+    QCOMPARE(label.size(), QSize(metrics.horizontalAdvance(text), metrics.height()));
+
+    label.SetCaption(u"1"_s);
+    QCOMPARE(label.pos(), QPoint(40, 30)); // the left edge stays where it is
+    QCOMPARE(label.width(), metrics.horizontalAdvance(u"1"_s));
+
+    QFont larger = label.font();
+    larger.setPixelSize(30);
+    label.setFont(larger);
+    QCOMPARE(label.height(), QFontMetrics(larger).height());
+}
+
+QTEST_MAIN(tst_Forms)
+#include "tst_forms.moc"

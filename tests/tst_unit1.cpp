@@ -1,0 +1,419 @@
+// The horoscope's window as its user meets it: its layout, texts, fonts and colours, the choice of
+// a sign by mouse, navigation keys and type-ahead, and the ways to close it.
+#include "ui/Unit1.h"
+
+#include "horoscope/day_texts.h"
+
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString DayText(int row)
+{
+    const auto text = horoscope::DayTextFor(row);
+    return text ? QString::fromLatin1(text->data(), qsizetype(text->size())) : QString();
+}
+
+const QStringList SubstituteFamilies = {u"MS Sans Serif"_s, u"Liberation Sans"_s};
+
+} // namespace
+
+class tst_Unit1 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void window();
+    void controls_data();
+    void controls();
+    void signList();
+    void pictures();
+    void startsWithNothingChosen();
+    void resizingKeepsPlaces();
+
+    void mouseChoosesEachSign_data();
+    void mouseChoosesEachSign();
+    void navigationKeys_data();
+    void navigationKeys();
+    void typeAhead_data();
+    void typeAhead();
+    void noTextLeavesTheLabel();
+    void keysThatDoNothing();
+
+    void closing_data();
+    void closing();
+
+private:
+    void ClickRow(int row);
+
+    std::unique_ptr<TForm1> form;
+};
+
+void tst_Unit1::init()
+{
+    QTest::failOnWarning(QRegularExpression(u".*"_s)); // the description loads cleanly
+    form = TForm::Create<TForm1>();
+    form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+}
+
+void tst_Unit1::cleanup()
+{
+    form.reset();
+}
+
+void tst_Unit1::window()
+{
+    QCOMPARE(form->windowTitle(), u"\"гороскоп\""_s);
+    QCOMPARE(form->windowTitle().size(), 10);
+    QCOMPARE(form->frameGeometry(), QRect(178, 116, 599, 459)); // no frame on this platform
+    QCOMPARE(form->ClientArea()->palette().color(QPalette::Window), QColor(255, 255, 0));
+    QCOMPARE(form->font().pixelSize(), 11);
+    QVERIFY(SubstituteFamilies.contains(QFontInfo(form->font()).family()));
+    QVERIFY(form->toolTip().isEmpty());
+    const Qt::WindowFlags frame = form->windowFlags();
+    QCOMPARE(frame & Qt::WindowType_Mask, Qt::Window);
+    QVERIFY(!form->windowHandle()->maximumSize().isEmpty()); // resizable
+}
+
+void tst_Unit1::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("designed");
+    QTest::addColumn<bool>("sizesToText");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("fontHeight");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<QColor>("color");
+    QTest::addColumn<QString>("tooltip");
+
+    const QColor windowText = QApplication::palette().color(QPalette::WindowText);
+    QTest::newRow("Label1") << u"Label1"_s << QRect(240, 48, 316, 20) << true
+                            << u"гороскоп с 22 ноября по 23 декабря"_s << 16 << true << true
+                            << QColor(255, 0, 0) << QString();
+    QTest::newRow("Label2") << u"Label2"_s << QRect(184, 128, 392, 20) << true
+                            << u"Благоприятные"_s + QString(19, u' ') + u"Неблагоприятные"_s << 16
+                            << true << true << QColor(128, 0, 128) << QString();
+    QTest::newRow("Label3") << u"Label3"_s << QRect(240, 208, 3, 13) << true << QString() << 11
+                            << false << false << windowText << QString();
+    QTest::newRow("ListBox1") << u"ListBox1"_s << QRect(8, 24, 153, 313) << false << QString() << 16
+                              << true << false << windowText
+                              << u"выберите свой знак задиака  и нажмите Entor"_s;
+    QTest::newRow("BitBtn1") << u"BitBtn1"_s << QRect(400, 296, 75, 25) << false << u"&Close"_s
+                             << 13 << false << false << windowText
+                             << u"выберите Close для выхода из программы"_s;
+}
+
+void tst_Unit1::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, designed);
+    QFETCH(bool, sizesToText);
+    QFETCH(QString, text);
+    QFETCH(int, fontHeight);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    QFETCH(QColor, color);
+    QFETCH(QString, tooltip);
+
+    auto *control = form->property(name.toUtf8()).value<QWidget *>();
+    QVERIFY(control);
+    QCOMPARE(control->parentWidget(), form->ClientArea());
+    QCOMPARE(control->objectName(), name);
+
+    QCOMPARE(control->pos(), designed.topLeft());
+    if (sizesToText) {
+        const QFontMetrics metrics(control->font());
+        const QString measured = text.isEmpty() ? u" "_s : text;
+        QCOMPARE(control->size(), QSize(metrics.horizontalAdvance(measured), metrics.height()));
+        QCOMPARE(qobject_cast<TLabel *>(control)->Caption(), text);
+        QCOMPARE(control->focusPolicy(), Qt::NoFocus);
+        // Every label draws its background in the window's yellow.
+        QVERIFY(control->autoFillBackground());
+        QCOMPARE(control->palette().color(control->backgroundRole()), QColor(255, 255, 0));
+    } else {
+        QCOMPARE(control->size(), designed.size());
+    }
+    if (auto *button = qobject_cast<TBitBtn *>(control))
+        QCOMPARE(button->text(), text);
+
+    QCOMPARE(control->font().pixelSize(), fontHeight);
+    QCOMPARE(control->font().bold(), bold);
+    QCOMPARE(control->font().italic(), italic);
+    QVERIFY(SubstituteFamilies.contains(QFontInfo(control->font()).family()));
+    QCOMPARE(control->palette().color(control->foregroundRole()), color);
+    QCOMPARE(control->toolTip(), tooltip);
+}
+
+void tst_Unit1::signList()
+{
+    TListBox *list = form->ListBox1;
+    QStringList names;
+    for (std::string_view name : horoscope::SignNames)
+        names.append(QString::fromUtf8(name.data(), qsizetype(name.size())));
+    QCOMPARE(list->Items(), names);
+    QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
+    QVERIFY(!list->isSortingEnabled());
+    QVERIFY(list->AutoComplete());
+    QCOMPARE(list->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
+    for (int row = 0; row < list->count(); ++row)
+        QCOMPARE(list->visualItemRect(list->item(row)).height(), 20);
+    QCOMPARE(list->toolTip().indexOf(u"задиака  и"), 19);
+
+    // Tab order: the list, then the button, then the list again; labels never take the focus.
+    QCOMPARE(QApplication::focusWidget(), list);
+    QTest::keyClick(list, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form->BitBtn1);
+    QTest::keyClick(form->BitBtn1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), list);
+    QTest::keyClick(list, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), form->BitBtn1);
+}
+
+void tst_Unit1::pictures()
+{
+    const QImage icon(u":/application/icon.xpm"_s);
+    QCOMPARE(icon.size(), QSize(32, 32));
+    QVERIFY(icon.colorCount() <= 16 + 1); // sixteen colours and the transparent outside
+    QCOMPARE(form->BitBtn1->iconSize(), QSize(18, 18));
+    QCOMPARE(form->BitBtn1->icon().pixmap(18, 18).size(), QSize(18, 18));
+    QVERIFY(!form->BitBtn1->icon().isNull());
+}
+
+void tst_Unit1::startsWithNothingChosen()
+{
+    // The list has the focus, yet no row is chosen, none is current, and the day line is empty.
+    QCOMPARE(QApplication::focusWidget(), form->ListBox1);
+    QCOMPARE(form->ListBox1->ItemIndex(), -1);
+    QVERIFY(!form->ListBox1->currentIndex().isValid());
+    QVERIFY(form->Label3->Caption().isEmpty());
+
+    // Going to the button and back chooses nothing either.
+    QSignalSpy clicks(form->ListBox1, &TListBox::OnClick);
+    QTest::keyClick(form->ListBox1, Qt::Key_Tab);
+    QTest::keyClick(form->BitBtn1, Qt::Key_Tab);
+    QCOMPARE(form->ListBox1->ItemIndex(), -1);
+    QCOMPARE(clicks.count(), 0);
+    QVERIFY(form->Label3->Caption().isEmpty());
+}
+
+void tst_Unit1::resizingKeepsPlaces()
+{
+    const auto places = [this] {
+        QList<QRect> rects;
+        for (QWidget *control :
+             form->ClientArea()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            rects.append(control->geometry());
+        return rects;
+    };
+    const QList<QRect> designed = places();
+    QCOMPARE(designed.size(), 5);
+    QVERIFY(!form->horizontalScrollBar()->isVisible());
+    QVERIFY(!form->verticalScrollBar()->isVisible());
+
+    form->resize(900, 700);
+    QTRY_COMPARE(form->ClientArea()->size(), form->viewport()->size());
+    QCOMPARE(places(), designed);
+
+    // Smaller than its controls: scroll bars reach the rest, and the controls stay in place.
+    form->resize(300, 200);
+    QTRY_VERIFY(form->horizontalScrollBar()->isVisible());
+    QVERIFY(form->verticalScrollBar()->isVisible());
+    QCOMPARE(places(), designed);
+    form->horizontalScrollBar()->setValue(form->horizontalScrollBar()->maximum());
+    const QPoint buttonRight = form->BitBtn1->mapTo(form.get(), QPoint(form->BitBtn1->width(), 0));
+    QVERIFY(buttonRight.x() <= form->viewport()->width());
+}
+
+void tst_Unit1::ClickRow(int row)
+{
+    TListBox *list = form->ListBox1;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(row)).center());
+}
+
+void tst_Unit1::mouseChoosesEachSign_data()
+{
+    QTest::addColumn<int>("row");
+    for (int row = 0; row < int(horoscope::SignCount); ++row)
+        QTest::addRow("%d", row) << row;
+}
+
+void tst_Unit1::mouseChoosesEachSign()
+{
+    QFETCH(int, row);
+    ClickRow(3); // a choice made before, to be replaced
+    ClickRow(row);
+    QCOMPARE(form->ListBox1->ItemIndex(), row);
+    QCOMPARE(form->Label3->Caption(), DayText(row));
+    QCOMPARE(form->Label3->pos(), QPoint(240, 208));
+    QCOMPARE(form->Label3->width(), form->Label3->fontMetrics().horizontalAdvance(DayText(row)));
+
+    // The same sign again shows the same text; a Ctrl+click does not take the choice away.
+    ClickRow(row);
+    QTest::mouseClick(form->ListBox1->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      form->ListBox1->visualItemRect(form->ListBox1->item(row)).center());
+    QCOMPARE(form->ListBox1->ItemIndex(), row);
+    QCOMPARE(form->Label3->Caption(), DayText(row));
+}
+
+void tst_Unit1::navigationKeys_data()
+{
+    QTest::addColumn<int>("start"); // the row chosen first by mouse, or -1 for none
+    QTest::addColumn<QList<QKeyCombination>>("keys");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("clicks");
+
+    using K = QList<QKeyCombination>;
+    QTest::newRow("Down from nothing") << -1 << K{Qt::Key_Down} << 0 << 1;
+    QTest::newRow("Up from nothing") << -1 << K{Qt::Key_Up} << 0 << 1;
+    QTest::newRow("End from nothing") << -1 << K{Qt::Key_End} << 11 << 1;
+    QTest::newRow("Down twice") << -1 << K{Qt::Key_Down, Qt::Key_Down} << 1 << 2;
+    QTest::newRow("Down") << 3 << K{Qt::Key_Down} << 4 << 1;
+    QTest::newRow("Up") << 3 << K{Qt::Key_Up} << 2 << 1;
+    QTest::newRow("Up at the top") << 0 << K{Qt::Key_Up} << 0 << 0;
+    QTest::newRow("Down at the bottom") << 11 << K{Qt::Key_Down} << 11 << 0;
+    QTest::newRow("Home") << 7 << K{Qt::Key_Home} << 0 << 1;
+    QTest::newRow("End") << 2 << K{Qt::Key_End} << 11 << 1;
+    QTest::newRow("Page Down") << 0 << K{Qt::Key_PageDown} << 11 << 1; // the whole list shows
+    QTest::newRow("Page Up") << 9 << K{Qt::Key_PageUp} << 0 << 1;
+    QTest::newRow("Ctrl+Down selects too") << 5 << K{Qt::ControlModifier | Qt::Key_Down} << 6 << 1;
+}
+
+void tst_Unit1::navigationKeys()
+{
+    QFETCH(int, start);
+    QFETCH(QList<QKeyCombination>, keys);
+    QFETCH(int, row);
+    QFETCH(int, clicks);
+
+    if (start >= 0)
+        ClickRow(start);
+    QSignalSpy spy(form->ListBox1, &TListBox::OnClick);
+    for (QKeyCombination key : keys)
+        QTest::keyClick(form->ListBox1, key.key(), key.keyboardModifiers());
+    QCOMPARE(form->ListBox1->ItemIndex(), row);
+    QCOMPARE(form->Label3->Caption(), DayText(row)); // at once, without Enter
+    QCOMPARE(spy.count(), clicks);
+}
+
+void tst_Unit1::typeAhead_data()
+{
+    // Keys typed into the list, each with the time it is typed at; "\b" stands for Backspace.
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QList<int>>("times");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("clicks");
+
+    using T = QList<int>;
+    QTest::newRow("first letter") << QStringList{u"с"_s} << T{0} << 7 << 1;
+    QTest::newRow("capital") << QStringList{u"С"_s} << T{0} << 7 << 1;
+    QTest::newRow("prefix grows") << QStringList{u"с"_s, u"т"_s} << T{0, 100} << 8 << 2;
+    QTest::newRow("499 ms apart") << QStringList{u"с"_s, u"т"_s} << T{0, 499} << 8 << 2;
+    QTest::newRow("500 ms apart: new prefix") << QStringList{u"с"_s, u"т"_s} << T{0, 500} << 1 << 2;
+    QTest::newRow("first of two matches") << QStringList{u"в"_s} << T{0} << 6 << 1;
+    QTest::newRow("second letter decides") << QStringList{u"в"_s, u"о"_s} << T{0, 10} << 10 << 2;
+    QTest::newRow("Backspace on nothing") << QStringList{u"\b"_s} << T{0} << 0 << 1;
+    QTest::newRow("Backspace shortens")
+        << QStringList{u"с"_s, u"т"_s, u"\b"_s} << T{0, 10, 20} << 7 << 3;
+    QTest::newRow("Backspace to empty") << QStringList{u"р"_s, u"\b"_s} << T{0, 10} << 0 << 2;
+    QTest::newRow("Backspace after a pause")
+        << QStringList{u"с"_s, u"т"_s, u"\b"_s} << T{0, 10, 600} << 0 << 3;
+    QTest::newRow("no match from nothing") << QStringList{u"ы"_s} << T{0} << -1 << 0;
+    QTest::newRow("no match keeps the row") << QStringList{u"р"_s, u"ю"_s} << T{0, 10} << 3 << 1;
+    QTest::newRow("repeat, no match") << QStringList{u"с"_s, u"с"_s} << T{0, 10} << 7 << 1;
+    QTest::newRow("same row clicks again")
+        << QStringList{u"р"_s, u"ы"_s, u"б"_s, u"ы"_s, u" "_s} << T{0, 10, 20, 30, 40} << 11 << 5;
+    QTest::newRow("Latin letters match nothing") << QStringList{u"c"_s} << T{0} << -1 << 0;
+}
+
+void tst_Unit1::typeAhead()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(QList<int>, times);
+    QFETCH(int, row);
+    QFETCH(int, clicks);
+
+    std::chrono::milliseconds now{1000};
+    form->ListBox1->SetClock([&now] { return now; });
+    QSignalSpy spy(form->ListBox1, &TListBox::OnClick);
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        now = std::chrono::milliseconds(1000 + times[i]);
+        if (keys[i] == u"\b")
+            QTest::keyClick(form->ListBox1, Qt::Key_Backspace);
+        else
+            QTest::sendKeyEvent(QTest::Click, form->ListBox1, Qt::Key_unknown, keys[i],
+                                Qt::NoModifier);
+    }
+    QCOMPARE(form->ListBox1->ItemIndex(), row);
+    QCOMPARE(form->Label3->Caption(), DayText(row));
+    QCOMPARE(spy.count(), clicks);
+}
+
+void tst_Unit1::noTextLeavesTheLabel()
+{
+    ClickRow(3);
+    form->ListBox1->SetItemIndex(-1); // no row: the handler finds no text and leaves the label
+    form->ListBox1Click(form->ListBox1);
+    QCOMPARE(form->Label3->Caption(), DayText(3));
+}
+
+void tst_Unit1::keysThatDoNothing()
+{
+    ClickRow(5);
+    QSignalSpy spy(form->ListBox1, &TListBox::OnClick);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        QTest::keyClick(form->ListBox1, key);
+        QTest::keyClick(form->ListBox1, Qt::Key_Tab);
+        QTest::keyClick(form->BitBtn1, Qt::Key_Escape); // Esc on the button does nothing either
+        QTest::keyClick(form->BitBtn1, Qt::Key_Tab);
+    }
+    QVERIFY(form->isVisible());
+    QCOMPARE(form->ListBox1->ItemIndex(), 5);
+    QCOMPARE(form->Label3->Caption(), DayText(5));
+    QCOMPARE(spy.count(), 0);
+}
+
+void tst_Unit1::closing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("mouse") << u"mouse"_s;
+    QTest::newRow("Space on the button") << u"space"_s;
+    QTest::newRow("Enter on the button") << u"enter"_s;
+    QTest::newRow("Alt+C in the list") << u"alt+c"_s;
+}
+
+void tst_Unit1::closing()
+{
+    QFETCH(QString, how);
+    TBitBtn *button = form->BitBtn1;
+    if (how == u"mouse") {
+        QTest::mouseClick(button, Qt::LeftButton);
+    } else if (how == u"space") {
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+    } else if (how == u"enter") {
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Return);
+    } else {
+        QCOMPARE(QApplication::focusWidget(), form->ListBox1);
+        QTest::keyClick(form->ListBox1, Qt::Key_C, Qt::AltModifier);
+        QCOMPARE(form->ListBox1->ItemIndex(), -1); // not taken for type-ahead
+    }
+    QTRY_VERIFY(!form->isVisible());
+}
+
+QTEST_MAIN(tst_Unit1)
+#include "tst_unit1.moc"
