@@ -8,6 +8,8 @@ close picture is an open door under a green exit lamp.
 """
 import math
 import os
+import struct
+import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -28,6 +30,20 @@ def xpm(name, rows):
     header = f'"{len(rows[0])} {len(rows)} {len(used)} 1",'
     return "\n".join(["/* XPM */", f"static const char *{name}[] = {{", header, *colors, *lines,
                       "};", ""])
+
+
+def png(rows):
+    """The picture as an RGBA PNG, transparent where the XPM has no colour."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(
+            ">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    raw = b""
+    for row in rows:
+        raw += b"\0" + b"".join(
+            b"\0\0\0\0" if c == "." else bytes.fromhex(PALETTE[c][1:]) + b"\xff" for c in row)
+    header = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
+            + chunk(b"IEND", b""))
 
 
 def inside_polygon(x, y, points):
@@ -79,22 +95,28 @@ def application_icon():
     return rows
 
 
+def crescent_path():
+    """The moon less its bite, as one path: along the moon's rim outside the bite, then back along
+    the bite's rim inside the moon."""
+    (x1, y1, r1), (x2, y2, r2) = MOON, MOON_BITE
+    d = math.hypot(x2 - x1, y2 - y1)
+    a = (r1 * r1 - r2 * r2 + d * d) / (2 * d)
+    h = math.sqrt(r1 * r1 - a * a)
+    mx, my = x1 + a * (x2 - x1) / d, y1 + a * (y2 - y1) / d
+    px, py = -(y2 - y1) / d * h, (x2 - x1) / d * h
+    (ax, ay), (bx, by) = (mx + px, my + py), (mx - px, my - py)
+    return (f"M {ax:.2f},{ay:.2f} A {r1} {r1} 0 1 1 {bx:.2f},{by:.2f} "
+            f"A {r2} {r2} 0 0 0 {ax:.2f},{ay:.2f} Z")
+
+
 def application_svg():
     def poly(points):
         return " ".join(f"{x:.2f},{y:.2f}" for x, y in points)
     sx, sy, sr = SKY
-    mx, my, mr = MOON
-    bx, by, br = MOON_BITE
-    stars = "\n".join(f'  <polygon points="{poly(s)}" fill="#FFFFFF"/>' for s in STARS)
+    stars = "\n".join(f'  <polygon points="{poly(s)}" fill="#FFFFFF" stroke="none"/>' for s in STARS)
     return f'''<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">
-  <defs>
-    <mask id="bite">
-      <rect width="32" height="32" fill="#FFFFFF"/>
-      <circle cx="{bx}" cy="{by}" r="{br}" fill="#000000"/>
-    </mask>
-  </defs>
   <circle cx="{sx}" cy="{sy}" r="{sr - 0.6}" fill="#000080" stroke="#FFFF00" stroke-width="1.2"/>
-  <circle cx="{mx}" cy="{my}" r="{mr - 0.5}" fill="#FFFF00" stroke="#808000" mask="url(#bite)"/>
+  <path d="{crescent_path()}" fill="#FFFF00" stroke="#808000" stroke-width="0.8"/>
 {stars}
 </svg>
 '''
@@ -128,12 +150,13 @@ CLOSE = [
 def main():
     outputs = {
         os.path.join("ui", "horoscope.xpm"): xpm("horoscope", application_icon()),
-        os.path.join("ui", "horoscope.svg"): application_svg(),
+        os.path.join("packaging", "horoscope.png"): png(application_icon()),
+        os.path.join("packaging", "horoscope.svg"): application_svg(),
         os.path.join("forms", "close.xpm"): xpm("close", CLOSE),
     }
-    for path, text in outputs.items():
-        with open(os.path.join(ROOT, path), "w", encoding="ascii") as out:
-            out.write(text)
+    for path, content in outputs.items():
+        with open(os.path.join(ROOT, path), "wb") as out:
+            out.write(content if isinstance(content, bytes) else content.encode("ascii"))
         print("wrote", path)
 
 

@@ -10,6 +10,8 @@ packages=(
     fonts-liberation2
     # end-to-end tests: a private X server, a window manager, input and screenshots
     xvfb openbox xdotool x11-utils imagemagick python3
+    # desktop integration: checks of the desktop entry, AppStream data and Debian package
+    desktop-file-utils appstream lintian
 )
 
 missing=()
