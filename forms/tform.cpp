@@ -5,6 +5,7 @@
 #include "tlabel.h"
 #include "tlistbox.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFile>
 #include <QMetaMethod>
@@ -221,10 +222,17 @@ private:
         // A control shows its hint as a tooltip if it says so, or else if its form does.
         if (isForm)
             formShowsHints_ = showHint.value_or(false);
-        else
-            target->setToolTip(showHint.value_or(formShowsHints_) ? hint : QString());
+        else if (showHint.value_or(formShowsHints_))
+            SetHint(target, hint);
         if (auto *label = qobject_cast<TLabel *>(target))
             label->AdjustBounds();
+    }
+
+    // The hint shows as a tooltip, and a screen reader reads it as the control's description.
+    static void SetHint(QWidget *control, const QString &hint)
+    {
+        control->setToolTip(hint);
+        control->setAccessibleDescription(hint);
     }
 
     // Connects the control's event (a signal named On...) to the form's handler of that name.
@@ -266,10 +274,20 @@ private:
     std::vector<std::pair<int, QWidget *>> tabOrder_;
 };
 
+// To assistive technology a form is a window, not the scroll area that it is made of.
+QAccessibleInterface *AccessibleForm(const QString &, QObject *object)
+{
+    if (auto *form = qobject_cast<TForm *>(object))
+        return new QAccessibleWidget(form, QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 TForm::TForm(QWidget *parent) : QScrollArea(parent)
 {
+    static const bool accessible = (QAccessible::installFactory(AccessibleForm), true);
+    Q_UNUSED(accessible);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus); // the focus goes to the controls, never to the window itself
     setWidgetResizable(true);

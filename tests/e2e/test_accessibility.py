@@ -1,0 +1,175 @@
+#!/usr/bin/env python3
+"""What a screen reader finds in the running program over AT-SPI: each control's role, name and
+description, the day line following the selection, and the Close button's action; on X11, and
+natively on Wayland under a headless compositor. Accessibility is switched on as a screen reader
+switches it on, through the accessibility bus's ScreenReaderEnabled.
+
+Usage: test_accessibility.py PROGRAM SOURCE_DIR [unittest options]"""
+import os
+import re
+import subprocess
+import sys
+import unittest
+import warnings
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from wsession import WaylandSession  # noqa: E402
+from xsession import XSession, wait_for  # noqa: E402
+
+PROGRAM = None
+SOURCE = None
+BUS = None
+pyatspi = None
+
+SIGNS = ["овен", "телец", "близнецы", "рак", "лев", "дева", "весы", "скорпион", "стрелец",
+         "козерог", "водолей", "рыбы "]
+
+
+def day_texts():
+    """The day-list texts as the program's table holds them."""
+    with open(os.path.join(SOURCE, "horoscope", "day_texts.h"), encoding="utf-8") as header:
+        table = header.read().split("DayTexts = {", 1)[1].split("};", 1)[0]
+    return re.findall(r'^\s*"([^"]*)"', table, re.MULTILINE)
+
+
+def setUpModule():
+    global BUS, pyatspi
+    BUS = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    os.environ["DBUS_SESSION_BUS_ADDRESS"] = BUS.stdout.readline().strip()
+    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                    "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
+                    "string:org.a11y.Status", "string:ScreenReaderEnabled",
+                    "variant:boolean:true"], check=True, capture_output=True)
+    import pyatspi as atspi  # connects to the bus named above
+    pyatspi = atspi
+
+
+def tearDownModule():
+    BUS.terminate()
+    BUS.wait()
+    BUS.stdout.close()
+
+
+def descendants(accessible, role):
+    found = []
+    for child in accessible:
+        if child is None:
+            continue
+        if child.getRole() == role:
+            found.append(child)
+        found.extend(descendants(child, role))
+    return found
+
+
+def do_action(accessible, name):
+    action = accessible.queryAction()
+    action.doAction([action.getName(i) for i in range(action.nActions)].index(name))
+
+
+class Accessibility:
+    """The checks, run against a program started by the session of each subclass."""
+
+    def start(self):
+        raise NotImplementedError
+
+    def setUp(self):
+        self.process = self.start()
+        self.addCleanup(self.stop)
+        self.frame = wait_for(self.find_frame, 15)
+        self.assertIsNotNone(self.frame, "the program's window is not on the accessibility bus")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
+        self.process.stdout.close()
+
+    def find_frame(self):
+        for application in pyatspi.Registry.getDesktop(0):
+            if application is not None and application.get_process_id() == self.process.pid:
+                frames = [c for c in application if c is not None
+                          and c.getRole() == pyatspi.ROLE_FRAME
+                          and c.getState().contains(pyatspi.STATE_SHOWING)]
+                if frames:
+                    return frames[0]
+        return None
+
+    def test_roles_names_and_descriptions(self):
+        self.assertEqual(self.frame.name, '"гороскоп"')
+        labels = descendants(self.frame, pyatspi.ROLE_LABEL)
+        self.assertEqual([label.name for label in labels],
+                         ["гороскоп с 22 ноября по 23 декабря",
+                          "Благоприятные" + " " * 19 + "Неблагоприятные", ""])
+
+        [sign_list] = descendants(self.frame, pyatspi.ROLE_LIST)
+        self.assertEqual(sign_list.description, "выберите свой знак задиака  и нажмите Entor")
+        items = [item for item in sign_list if item.getRole() == pyatspi.ROLE_LIST_ITEM]
+        self.assertEqual([item.name for item in items], SIGNS)
+
+        [button] = descendants(self.frame, pyatspi.ROLE_PUSH_BUTTON)
+        self.assertEqual(button.name, "Close")
+        self.assertEqual(button.description, "выберите Close для выхода из программы")
+        for label in labels:
+            self.assertEqual(label.description, "")  # labels carry no hint
+
+    def test_day_line_follows_the_selection(self):
+        texts = day_texts()
+        [sign_list] = descendants(self.frame, pyatspi.ROLE_LIST)
+        day_line = descendants(self.frame, pyatspi.ROLE_LABEL)[2]
+        for row in (3, 0, 9, 11):
+            do_action(sign_list.getChildAtIndex(row), "Toggle")  # what a reader offers for a row
+            self.assertTrue(wait_for(lambda: day_line.name == texts[row], 5),
+                            f"row {row}: {day_line.name!r}")
+
+    def test_close_button_press(self):
+        [button] = descendants(self.frame, pyatspi.ROLE_PUSH_BUTTON)
+        do_action(button, "Press")
+        self.assertEqual(self.process.wait(10), 0)
+
+
+class OnX11(Accessibility, unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.session = XSession()
+        cls.session.env["DBUS_SESSION_BUS_ADDRESS"] = os.environ["DBUS_SESSION_BUS_ADDRESS"]
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def start(self):
+        self.process, self.window = self.session.start(PROGRAM)
+        return self.process
+
+    def test_keys_move_the_selection_a_reader_sees(self):
+        texts = day_texts()
+        [sign_list] = descendants(self.frame, pyatspi.ROLE_LIST)
+        day_line = descendants(self.frame, pyatspi.ROLE_LABEL)[2]
+        self.session.xdotool("windowactivate", "--sync", self.window)
+        for row in range(3):
+            self.session.xdotool("key", "Down")
+            self.assertTrue(wait_for(lambda: day_line.name == texts[row], 5))
+            self.assertTrue(sign_list.getChildAtIndex(row).getState().contains(
+                pyatspi.STATE_SELECTED))
+
+
+class OnWayland(Accessibility, unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.session = WaylandSession()
+        cls.session.env["DBUS_SESSION_BUS_ADDRESS"] = os.environ["DBUS_SESSION_BUS_ADDRESS"]
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def start(self):
+        return self.session.start(PROGRAM)  # no X display in its environment: Wayland or nothing
+
+
+if __name__ == "__main__":
+    warnings.filterwarnings("ignore", category=DeprecationWarning)  # pyatspi on newer AT-SPI
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    SOURCE = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
