@@ -77,7 +77,7 @@ void tst_Unit1::window()
 {
     QCOMPARE(form->windowTitle(), u"\"гороскоп\""_s);
     QCOMPARE(form->windowTitle().size(), 10);
-    QCOMPARE(form->frameGeometry(), QRect(178, 116, 599, 459)); // no frame on this platform
+    QCOMPARE(form->frameGeometry(), QRect(178, 116, 599, 459)); // the frame included
     QCOMPARE(form->ClientArea()->palette().color(QPalette::Window), QColor(255, 255, 0));
     QCOMPARE(form->font().pixelSize(), 11);
     QVERIFY(SubstituteFamilies.contains(QFontInfo(form->font()).family()));
