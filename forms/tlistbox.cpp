@@ -156,9 +156,12 @@ QModelIndex TListBox::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
 QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex &index,
                                                                const QEvent *event) const
 {
-    // Navigation keys always select the row they move to, whatever modifiers are held, and a
-    // chosen row can be replaced by another but never cleared by Ctrl+click or Ctrl+Space.
-    if (event && event->type() == QEvent::KeyPress && index.isValid())
+    // A chosen row can be replaced by another but never cleared: not by Ctrl+click or Ctrl+Space,
+    // nor by dragging the mouse off the rows. Navigation keys always select the row they move to,
+    // whatever modifiers are held.
+    if (!index.isValid())
+        return QItemSelectionModel::NoUpdate;
+    if (event && event->type() == QEvent::KeyPress)
         return QItemSelectionModel::ClearAndSelect;
     const auto command = QListWidget::selectionCommand(index, event);
     if (command & QItemSelectionModel::Deselect)

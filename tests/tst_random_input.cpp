@@ -1,0 +1,157 @@
+// Random input to the window through the real event path (keys, letters Cyrillic and Latin,
+// clicks and drags anywhere, resizes), checking after every event that the day line shows the
+// chosen sign's text, or nothing before any choice, and that the window is open unless the event
+// was one that closes it. The seed is printed; set HOROSCOPE_SEED to replay a run, and
+// HOROSCOPE_EVENTS to change how many events are sent.
+#include "ui/Unit1.h"
+
+#include "horoscope/day_texts.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString DayText(int row)
+{
+    const auto text = horoscope::DayTextFor(row);
+    return text ? QString::fromLatin1(text->data(), qsizetype(text->size())) : QString();
+}
+
+const QString Letters = u"абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"
+                        u"abcdefghijklmnopqrstuvwxyzC0123456789 ,-"_s;
+
+const Qt::Key Keys[] = {Qt::Key_Backspace, Qt::Key_Up,     Qt::Key_Down,    Qt::Key_Left,
+                        Qt::Key_Right,     Qt::Key_Home,   Qt::Key_End,     Qt::Key_PageUp,
+                        Qt::Key_PageDown,  Qt::Key_Tab,    Qt::Key_Backtab, Qt::Key_Return,
+                        Qt::Key_Enter,     Qt::Key_Escape, Qt::Key_Space};
+
+} // namespace
+
+class tst_RandomInput : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void randomEvents();
+
+private:
+    void Open();
+    QPoint AnyPoint();
+    bool OverButton(QPoint windowPoint) const;
+    QString Send(bool &closes);
+
+    std::unique_ptr<TForm1> form;
+    QRandomGenerator random;
+};
+
+void tst_RandomInput::Open()
+{
+    form = TForm::Create<TForm1>();
+    form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+}
+
+QPoint tst_RandomInput::AnyPoint()
+{
+    return QPoint(random.bounded(-5, form->width() + 5), random.bounded(-5, form->height() + 5));
+}
+
+// Whether a point of the window lies on the part of the Close button that can be seen.
+bool tst_RandomInput::OverButton(QPoint windowPoint) const
+{
+    const QRect viewport(form->viewport()->mapTo(form.get(), QPoint()), form->viewport()->size());
+    const QRect button(form->BitBtn1->mapTo(form.get(), QPoint()), form->BitBtn1->size());
+    return viewport.intersected(button).contains(windowPoint);
+}
+
+// Sends one random event and describes it; `closes` tells whether it must close the window.
+QString tst_RandomInput::Send(bool &closes)
+{
+    QWindow *window = form->windowHandle();
+    // Keys go to the widget with the focus, as the toolkit sends them, shortcuts first.
+    QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : form.get();
+    const bool buttonHasFocus = focus == form->BitBtn1;
+    closes = false;
+    const int kind = random.bounded(1000);
+    if (kind < 400) {
+        const QString letter = Letters.at(random.bounded(int(Letters.size())));
+        const bool shift = random.bounded(4) == 0;
+        QTest::sendKeyEvent(QTest::Click, focus, Qt::Key_unknown, letter,
+                            shift ? Qt::ShiftModifier : Qt::NoModifier);
+        return u"letter %1"_s.arg(letter);
+    }
+    if (kind < 750) {
+        const Qt::Key key = Keys[random.bounded(int(std::size(Keys)))];
+        QTest::keyClick(focus, key);
+        closes = buttonHasFocus &&
+                 (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter);
+        return u"key %1"_s.arg(QKeySequence(key).toString());
+    }
+    if (kind < 752) {
+        QTest::keyClick(focus, Qt::Key_C, Qt::AltModifier);
+        closes = true;
+        return u"Alt+C"_s;
+    }
+    if (kind < 892) {
+        const QPoint at = AnyPoint();
+        closes = OverButton(at);
+        QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        return u"click at %1,%2"_s.arg(at.x()).arg(at.y());
+    }
+    if (kind < 962) {
+        const QPoint from = AnyPoint();
+        const QPoint to = AnyPoint();
+        const bool fromButton = OverButton(from); // before the press, which may scroll to it
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(window, from + (to - from) * step / 4);
+        closes = fromButton && OverButton(to);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+        return u"drag from %1,%2 to %3,%4"_s.arg(from.x()).arg(from.y()).arg(to.x()).arg(to.y());
+    }
+    const QSize size(random.bounded(120, 900), random.bounded(90, 700));
+    form->resize(size);
+    return u"resize to %1x%2"_s.arg(size.width()).arg(size.height());
+}
+
+void tst_RandomInput::randomEvents()
+{
+    bool seeded = false;
+    const quint32 seed = qEnvironmentVariable("HOROSCOPE_SEED").toUInt(&seeded);
+    const quint32 used = seeded ? seed : QRandomGenerator::global()->generate();
+    random.seed(used);
+    bool counted = false;
+    int events = qEnvironmentVariableIntValue("HOROSCOPE_EVENTS", &counted);
+    if (!counted)
+        events = 100000;
+    qInfo("seed %u (HOROSCOPE_SEED=%u replays this run), %d events", used, used, events);
+
+    Open();
+    int closings = 0;
+    for (int i = 0; i < events; ++i) {
+        bool closes = false;
+        const QString event = Send(closes);
+        const QString where = u"event %1, %2 (seed %3)"_s.arg(i).arg(event).arg(used);
+        if (closes) // a shortcut presses its button visibly first, and closes a moment later
+            QVERIFY2(QTest::qWaitFor([this] { return !form->isVisible(); }), qPrintable(where));
+        else
+            QVERIFY2(form->isVisible(), qPrintable(where));
+        const int row = form->ListBox1->ItemIndex();
+        QVERIFY2(row >= -1 && row < int(horoscope::SignCount), qPrintable(where));
+        QVERIFY2(form->Label3->Caption() == DayText(row), qPrintable(where));
+        if (closes) {
+            ++closings;
+            Open();
+        }
+    }
+    qInfo("%d events sent, the window closed %d times as it should", events, closings);
+}
+
+QTEST_MAIN(tst_RandomInput)
+#include "tst_random_input.moc"
