@@ -125,7 +125,8 @@ class Accessibility:
     def test_close_button_press(self):
         [button] = descendants(self.frame, pyatspi.ROLE_PUSH_BUTTON)
         do_action(button, "Press")
-        self.assertEqual(self.process.wait(10), 0)
+        status = self.process.wait(10)
+        self.assertEqual(status, 0, self.process.stdout.read().decode(errors="replace"))
 
 
 class OnX11(Accessibility, unittest.TestCase):
