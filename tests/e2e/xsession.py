@@ -54,12 +54,12 @@ class XSession:
         done = subprocess.run(command, env=self.env, capture_output=True, input=input, check=check)
         return done.stdout.decode("utf-8", "replace")
 
-    def start(self, program, *args):
+    def start(self, program, *args, timeout=10):
         """Starts the program and returns (process, its window's id)."""
         process = subprocess.Popen([program, *args], env=self.env,
                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         window = wait_for(lambda: self.run("xdotool", "search", "--onlyvisible", "--pid",
-                                           str(process.pid)).split())
+                                           str(process.pid)).split(), timeout)
         if not window:
             process.kill()
             raise RuntimeError("the program's window did not appear:\n" +
