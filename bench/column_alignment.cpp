@@ -16,13 +16,12 @@ int main(int argc, char *argv[])
 
     const QString headings = form->Label2->Caption();
     const qsizetype second = headings.indexOf(u"Неблагоприятные");
-    const int headingX = form->Label2->x() + form->Label2->fontMetrics().horizontalAdvance(
-                                                 headings.first(second));
-    std::printf("fonts: headings %s %dpx, days %s %dpx\n",
-                qUtf8Printable(QFontInfo(form->Label2->font()).family()),
-                form->Label2->font().pixelSize(),
-                qUtf8Printable(QFontInfo(form->Label3->font()).family()),
-                form->Label3->font().pixelSize());
+    const int headingX =
+        form->Label2->x() + form->Label2->fontMetrics().horizontalAdvance(headings.first(second));
+    std::printf(
+        "fonts: headings %s %dpx, days %s %dpx\n",
+        qUtf8Printable(QFontInfo(form->Label2->font()).family()), form->Label2->font().pixelSize(),
+        qUtf8Printable(QFontInfo(form->Label3->font()).family()), form->Label3->font().pixelSize());
     std::printf("heading «Неблагоприятные» starts at x = %d\n\n", headingX);
     std::printf("%-4s %-10s %8s %8s\n", "row", "sign", "days at", "offset");
     for (int row = 0; row < int(horoscope::SignCount); ++row) {
@@ -41,7 +40,8 @@ int main(int argc, char *argv[])
         const int x = form->Label3->x() +
                       form->Label3->fontMetrics().horizontalAdvance(text.first(unfavourable));
         std::printf("%-4d %-*s %8d %+8d\n", row,
-                    int(10 + name.size() - QString::fromUtf8(name.data(), name.size()).size()),
+                    int(10 + qsizetype(name.size()) -
+                        QString::fromUtf8(name.data(), qsizetype(name.size())).size()),
                     std::string(name).c_str(), x, x - headingX);
     }
     return 0;

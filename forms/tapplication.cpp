@@ -4,8 +4,10 @@
 #include <QFile>
 #include <QIcon>
 
+#include <array>
+
 #if defined(__GLIBC__)
-#include <errno.h> // program_invocation_name
+#include <cerrno> // program_invocation_name
 #endif
 
 TApplication Application;
@@ -32,8 +34,8 @@ TApplication::~TApplication() = default;
 void TApplication::Initialize()
 {
     static int argc = 1;
-    static char *argv[] = {ProgramName(), nullptr};
-    application_ = std::make_unique<QApplication>(argc, argv);
+    static std::array<char *, 2> argv = {ProgramName(), nullptr};
+    application_ = std::make_unique<QApplication>(argc, argv.data());
 
     const QString icon = QStringLiteral(":/application/icon.xpm");
     if (QFile::exists(icon))

@@ -174,9 +174,9 @@ private:
             target->setGeometry(bounds);
 
         for (const auto &[name, value] : description.properties) {
-            if (name == u"Left" || name == u"Top" || name == u"Width" || name == u"Height") {
+            if (name == u"Left" || name == u"Top" || name == u"Width" || name == u"Height")
                 continue;
-            } else if (name == u"Color") {
+            if (name == u"Color") {
                 if (const auto color = Color(description, value)) {
                     QPalette palette = surface->palette();
                     palette.setColor(surface->backgroundRole(), *color);

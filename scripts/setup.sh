@@ -12,8 +12,8 @@ packages=(
     xvfb openbox xdotool x11-utils imagemagick python3
     # desktop integration: checks of the desktop entry, AppStream data and Debian package
     desktop-file-utils appstream lintian
-    # memory checks
-    valgrind
+    # memory checks and static analysis
+    valgrind clang-tidy
     # accessibility over AT-SPI, and Wayland under a headless compositor
     dbus at-spi2-core python3-pyatspi qt6-wayland weston
 )
