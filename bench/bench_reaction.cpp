@@ -1,35 +1,13 @@
 // How fast the window answers a key in the sign list, and whether its memory stays level over
 // many choices. Run on the offscreen platform: QT_QPA_PLATFORM=offscreen bench_reaction
+#include "resident_memory.h"
 #include "ui/Unit1.h"
 
 #include <QTest>
 
-#include <array>
-#include <cstdio>
 #include <memory>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace {
-
-// Resident memory, read without allocating any, so that measuring does not change what it measures.
-long ResidentKilobytes()
-{
-    std::array<char, 128> text = {};
-    const int file = ::open("/proc/self/statm", O_RDONLY);
-    if (file < 0)
-        return -1;
-    const ssize_t length = ::read(file, text.data(), text.size() - 1);
-    ::close(file);
-    if (length <= 0)
-        return -1;
-    long size = 0;
-    long resident = 0;
-    if (std::sscanf(text.data(), "%ld %ld", &size, &resident) != 2)
-        return -1;
-    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
-}
 
 // Counts the paint events of one widget.
 class PaintCounter : public QObject

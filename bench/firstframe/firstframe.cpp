@@ -1,28 +1,17 @@
 // A probe loaded into a Qt program as a generic plugin (QT_QPA_GENERIC_PLUGINS=firstframe): when
 // the program has drawn its first frame, it prints its resident memory and ends the process at
 // once, so that what is measured is the start-up alone, the same way for every program.
+#include "../resident_memory.h"
+
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFile>
 #include <QGenericPlugin>
 #include <QTimer>
 
 #include <cstdio>
-#include <cstdlib>
 #include <unistd.h>
 
 namespace {
-
-long ResidentKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toLong();
-    return -1;
-}
 
 class FirstFrame : public QObject
 {

@@ -68,7 +68,18 @@ def do_action(accessible, name):
 
 
 class Accessibility:
-    """The checks, run against a program started by the session of each subclass."""
+    """The checks, run against a program started in the display session of each subclass."""
+
+    Session = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = cls.Session()
+        cls.session.env["DBUS_SESSION_BUS_ADDRESS"] = os.environ["DBUS_SESSION_BUS_ADDRESS"]
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
 
     def start(self):
         raise NotImplementedError
@@ -130,14 +141,7 @@ class Accessibility:
 
 
 class OnX11(Accessibility, unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.session = XSession()
-        cls.session.env["DBUS_SESSION_BUS_ADDRESS"] = os.environ["DBUS_SESSION_BUS_ADDRESS"]
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
+    Session = XSession
 
     def start(self):
         self.process, self.window = self.session.start(PROGRAM)
@@ -156,14 +160,7 @@ class OnX11(Accessibility, unittest.TestCase):
 
 
 class OnWayland(Accessibility, unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.session = WaylandSession()
-        cls.session.env["DBUS_SESSION_BUS_ADDRESS"] = os.environ["DBUS_SESSION_BUS_ADDRESS"]
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
+    Session = WaylandSession
 
     def start(self):
         return self.session.start(PROGRAM)  # no X display in its environment: Wayland or nothing
