@@ -139,7 +139,8 @@ public:
                 Warn(child, u"the form has no field %1"_s.arg(child.name));
         }
 
-        std::stable_sort(tabOrder_.begin(), tabOrder_.end());
+        std::stable_sort(tabOrder_.begin(), tabOrder_.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
         for (std::size_t i = 1; i < tabOrder_.size(); ++i)
             QWidget::setTabOrder(tabOrder_[i - 1].second, tabOrder_[i].second);
     }
