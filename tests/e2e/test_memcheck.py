@@ -6,6 +6,7 @@ leak (suppressions, in tests/sanitizers/valgrind.supp, cover system libraries on
 Usage: test_memcheck.py PROGRAM SOURCE_DIR [unittest options]"""
 import os
 import re
+import subprocess
 import sys
 import tempfile
 import time
@@ -22,11 +23,20 @@ class Memcheck(unittest.TestCase):
     def test_start_choose_close(self):
         session = XSession()
         self.addCleanup(session.close)
+        # A session bus of its own, as on a desktop: without one, the accessibility bridge has
+        # D-Bus start one, in a child process that is no part of the program.
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.addCleanup(bus.stdout.close)
+        self.addCleanup(bus.wait)
+        self.addCleanup(bus.terminate)
+        session.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
         log = tempfile.NamedTemporaryFile(prefix="memcheck-", suffix=".log", delete=False)
         self.addCleanup(os.unlink, log.name)
         process, window = session.start(
             "valgrind", "--tool=memcheck", "--leak-check=full", "--show-leak-kinds=definite",
             "--errors-for-leak-kinds=definite", "--error-exitcode=99", "--num-callers=30",
+            "--child-silent-after-fork=yes",
             f"--suppressions={os.path.join(SOURCE, 'tests', 'sanitizers', 'valgrind.supp')}",
             f"--log-file={log.name}", PROGRAM, timeout=120)
         try:
