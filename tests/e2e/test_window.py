@@ -83,7 +83,8 @@ class WindowTest(unittest.TestCase):
 
     def assert_exits(self, status=0):
         try:
-            self.assertEqual(self.process.wait(5), status)
+            self.assertEqual(self.process.wait(5), status,
+                             self.process.stdout.read().decode(errors="replace"))
         except subprocess.TimeoutExpired:
             self.fail("the program is still running")
 
