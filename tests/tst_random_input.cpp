@@ -5,6 +5,7 @@
 // HOROSCOPE_EVENTS to change how many events are sent.
 #include "ui/Unit1.h"
 
+#include "day_text.h"
 #include "horoscope/day_texts.h"
 
 #include <QRandomGenerator>
@@ -15,12 +16,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QString DayText(int row)
-{
-    const auto text = horoscope::DayTextFor(row);
-    return text ? QString::fromLatin1(text->data(), qsizetype(text->size())) : QString();
-}
 
 const QString Letters = u"абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"
                         u"abcdefghijklmnopqrstuvwxyzC0123456789 ,-"_s;

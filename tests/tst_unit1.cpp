@@ -2,6 +2,7 @@
 // a sign by mouse, navigation keys and type-ahead, and the ways to close it.
 #include "ui/Unit1.h"
 
+#include "day_text.h"
 #include "horoscope/day_texts.h"
 
 #include <QScrollBar>
@@ -14,12 +15,6 @@ using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
-
-QString DayText(int row)
-{
-    const auto text = horoscope::DayTextFor(row);
-    return text ? QString::fromLatin1(text->data(), qsizetype(text->size())) : QString();
-}
 
 const QStringList SubstituteFamilies = {u"MS Sans Serif"_s, u"Liberation Sans"_s};
 
