@@ -15,7 +15,10 @@ void TBitBtn::SetKind(TBitBtnKind kind)
 {
     kind_ = kind;
     if (kind == bkClose) {
-        setText(QStringLiteral("&Close")); // the & makes Alt+C press it anywhere in the window
+        setText(QStringLiteral("&Close")); // the underlined C
+        // Alt+C presses it anywhere in the window, also where the platform makes no accelerators
+        // of underlined letters (macOS).
+        setShortcut(QKeySequence(Qt::ALT | Qt::Key_C));
         setIcon(QIcon(QStringLiteral(":/forms/close.xpm")));
     }
 }

@@ -1,13 +1,16 @@
 #include "tform.h"
 
 #include "formdescription.h"
+#include "physicalkey.h"
 #include "tbitbtn.h"
 #include "tlabel.h"
 #include "tlistbox.h"
 
+#include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMetaMethod>
 #include <QScrollBar>
 #include <QWindow>
@@ -342,6 +345,27 @@ bool TForm::eventFilter(QObject *watched, QEvent *event)
         (event->type() == QEvent::Expose || event->type() == QEvent::Move) && FitToFrame())
         watched->removeEventFilter(this);
     return QScrollArea::eventFilter(watched, event);
+}
+
+void TForm::keyPressEvent(QKeyEvent *event)
+{
+    // Alt with a letter key that no accelerator took: in a layout without Latin letters the key
+    // gives another character. Press the button whose accelerator is the Latin letter on that key.
+    if (event->modifiers() == Qt::AltModifier) {
+        if (const auto letter =
+                LatinLetterOfKey(event->nativeScanCode(), QGuiApplication::platformName())) {
+            const QKeySequence accelerator(Qt::ALT | Qt::Key(Qt::Key_A + (*letter - 'A')));
+            for (QAbstractButton *button : findChildren<QAbstractButton *>()) {
+                if (button->isVisible() && button->isEnabled() &&
+                    button->shortcut() == accelerator) {
+                    button->animateClick();
+                    event->accept();
+                    return;
+                }
+            }
+        }
+    }
+    QScrollArea::keyPressEvent(event);
 }
 
 bool TForm::FitToFrame()

@@ -1,8 +1,11 @@
 #include "tlistbox.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
+
+#include <cstdint>
 
 namespace {
 
@@ -95,6 +98,28 @@ void TListBox::keyPressEvent(QKeyEvent *event)
     }
 }
 
+// When a key was typed: the platform's timestamp when the event has one, else the clock's time.
+TListBox::KeyTime TListBox::TypedAt(const QKeyEvent *event) const
+{
+    if (event->timestamp() != 0)
+        return {true, std::chrono::milliseconds(event->timestamp())};
+    return {false, clock_()};
+}
+
+std::chrono::milliseconds TListBox::SinceLastKey(KeyTime last, const QKeyEvent *event) const
+{
+    const KeyTime now = TypedAt(event);
+    if (now.stamped != last.stamped)
+        return TypeAheadPause; // times from two sources: take it for a pause
+    if (now.stamped) {
+        // Platforms count milliseconds in 32 bits, which wrap after 49 days.
+        const auto elapsed =
+            std::uint32_t(std::uint64_t(now.at.count()) - std::uint64_t(last.at.count()));
+        return std::chrono::milliseconds(elapsed);
+    }
+    return now.at - last.at;
+}
+
 // Handles a typed character or Backspace; other keys are left to the list.
 bool TListBox::TypeAhead(const QKeyEvent *event)
 {
@@ -105,10 +130,9 @@ bool TListBox::TypeAhead(const QKeyEvent *event)
     if (!backspace && (typed.isEmpty() || !typed.front().isPrint()))
         return false;
 
-    const std::chrono::milliseconds now = clock_();
-    if (!lastTypedKey_ || now - *lastTypedKey_ >= TypeAheadPause)
+    if (!lastTypedKey_ || SinceLastKey(*lastTypedKey_, event) >= TypeAheadPause)
         prefix_.clear();
-    lastTypedKey_ = now;
+    lastTypedKey_ = TypedAt(event);
     if (backspace)
         prefix_.chop(1);
     else
@@ -145,8 +169,38 @@ void TListBox::focusInEvent(QFocusEvent *event)
         selectionModel()->clearCurrentIndex();
 }
 
+// Only the left button chooses a row, as in a list box; the others leave the list as it is.
+void TListBox::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        QListWidget::mousePressEvent(event);
+    else
+        event->accept();
+}
+
+void TListBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        QListWidget::mouseReleaseEvent(event);
+    else
+        event->accept();
+}
+
+void TListBox::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        QListWidget::mouseDoubleClickEvent(event);
+    else
+        event->accept();
+}
+
 QModelIndex TListBox::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
+    // One column of rows: Left and Right move up and down, as Up and Down do.
+    if (action == MoveLeft)
+        action = MoveUp;
+    else if (action == MoveRight)
+        action = MoveDown;
     if (!currentIndex().isValid() && action == MoveEnd && count() > 0)
         return model()->index(count() - 1, 0);
     return QListWidget::moveCursor(action,

@@ -36,7 +36,9 @@ public:
     bool AutoComplete() const { return autoComplete_; }
     void SetAutoComplete(bool on) { autoComplete_ = on; }
 
-    // The clock that times the pauses between typed keys; a steady clock unless replaced.
+    // The clock that times the pauses between typed keys that carry no time of their own; a steady
+    // clock unless replaced. Keys from the platform carry the time they were typed at, and that
+    // time is used, so that keys handled late on a busy machine keep their meaning.
     void SetClock(Clock clock) { clock_ = std::move(clock); }
 
 signals:
@@ -46,12 +48,24 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event) const override;
 
 private:
+    // When a typed key was typed, by the platform's timestamp or by the clock.
+    struct KeyTime
+    {
+        bool stamped = false;
+        std::chrono::milliseconds at{0};
+    };
+
     bool TypeAhead(const QKeyEvent *event);
+    KeyTime TypedAt(const QKeyEvent *event) const;
+    std::chrono::milliseconds SinceLastKey(KeyTime last, const QKeyEvent *event) const;
     void ChooseRow(int row);
 
     int itemHeight_ = 0;
@@ -59,5 +73,5 @@ private:
     bool selectingQuietly_ = false;
     Clock clock_;
     QString prefix_;
-    std::optional<std::chrono::milliseconds> lastTypedKey_;
+    std::optional<KeyTime> lastTypedKey_;
 };

@@ -14,6 +14,9 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
 
+// Qt's switch for accelerators from underlined letters, off on macOS.
+Q_GUI_EXPORT void qt_set_sequence_auto_mnemonic(bool on);
+
 namespace {
 
 const QStringList SubstituteFamilies = {u"MS Sans Serif"_s, u"Liberation Sans"_s};
@@ -42,6 +45,11 @@ private slots:
     void navigationKeys();
     void typeAhead_data();
     void typeAhead();
+    void typeAheadByKeyTimes_data();
+    void typeAheadByKeyTimes();
+    void onlyTheLeftButtonChooses_data();
+    void onlyTheLeftButtonChooses();
+    void altWithACyrillicLetterTypesNothing();
     void noTextLeavesTheLabel();
     void keysThatDoNothing();
 
@@ -284,6 +292,12 @@ void tst_Unit1::navigationKeys_data()
     QTest::newRow("End") << 2 << K{Qt::Key_End} << 11 << 1;
     QTest::newRow("Page Down") << 0 << K{Qt::Key_PageDown} << 11 << 1; // the whole list shows
     QTest::newRow("Page Up") << 9 << K{Qt::Key_PageUp} << 0 << 1;
+    QTest::newRow("Right") << 3 << K{Qt::Key_Right} << 4 << 1;
+    QTest::newRow("Left") << 3 << K{Qt::Key_Left} << 2 << 1;
+    QTest::newRow("Right from nothing") << -1 << K{Qt::Key_Right} << 0 << 1;
+    QTest::newRow("Right twice") << -1 << K{Qt::Key_Right, Qt::Key_Right} << 1 << 2;
+    QTest::newRow("Left at the top") << 0 << K{Qt::Key_Left} << 0 << 0;
+    QTest::newRow("Right at the bottom") << 11 << K{Qt::Key_Right} << 11 << 0;
     QTest::newRow("Ctrl+Down selects too") << 5 << K{Qt::ControlModifier | Qt::Key_Down} << 6 << 1;
 }
 
@@ -357,6 +371,81 @@ void tst_Unit1::typeAhead()
     QCOMPARE(spy.count(), clicks);
 }
 
+void tst_Unit1::typeAheadByKeyTimes_data()
+{
+    // Two keys delivered in one burst, as a busy machine hands them over: each carries the time
+    // it was typed at, while the clock says how late it is handled.
+    QTest::addColumn<QList<quint32>>("typed"); // the keys' own times
+    QTest::addColumn<QList<int>>("handled");   // the clock when each is handled
+    QTest::addColumn<int>("row");
+
+    using S = QList<quint32>;
+    using T = QList<int>;
+    QTest::newRow("typed 0.1 s apart, handled 0.8 s apart") << S{5000, 5100} << T{0, 800} << 8;
+    QTest::newRow("typed 0.8 s apart, handled together") << S{5000, 5800} << T{0, 0} << 1;
+    QTest::newRow("typed 499 ms apart") << S{5000, 5499} << T{0, 0} << 8;
+    QTest::newRow("typed 500 ms apart") << S{5000, 5500} << T{0, 0} << 1;
+    QTest::newRow("the platform's clock wraps") << S{0xFFFFFFC0u, 0x20u} << T{0, 900} << 8;
+}
+
+void tst_Unit1::typeAheadByKeyTimes()
+{
+    QFETCH(QList<quint32>, typed);
+    QFETCH(QList<int>, handled);
+    QFETCH(int, row);
+
+    std::chrono::milliseconds now{1000};
+    form->ListBox1->SetClock([&now] { return now; });
+    const QStringList letters = {u"с"_s, u"т"_s};
+    for (qsizetype i = 0; i < letters.size(); ++i) {
+        now = std::chrono::milliseconds(1000 + handled[i]);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, letters[i]);
+        press.setTimestamp(typed[i]);
+        QApplication::sendEvent(form->ListBox1, &press);
+    }
+    QCOMPARE(form->ListBox1->ItemIndex(), row);
+    QCOMPARE(form->Label3->Caption(), DayText(row));
+}
+
+void tst_Unit1::onlyTheLeftButtonChooses_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<int>("start"); // the row chosen before, or -1 for none
+    QTest::newRow("right, nothing chosen") << Qt::RightButton << -1;
+    QTest::newRow("right, a row chosen") << Qt::RightButton << 2;
+    QTest::newRow("middle, nothing chosen") << Qt::MiddleButton << -1;
+    QTest::newRow("middle, a row chosen") << Qt::MiddleButton << 2;
+}
+
+void tst_Unit1::onlyTheLeftButtonChooses()
+{
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(int, start);
+    if (start >= 0)
+        ClickRow(start);
+    QSignalSpy spy(form->ListBox1, &TListBox::OnClick);
+    TListBox *list = form->ListBox1;
+    const QPoint row6 = list->visualItemRect(list->item(6)).center();
+    QTest::mouseClick(list->viewport(), button, {}, row6);
+    QTest::mouseDClick(list->viewport(), button, {}, row6);
+    QCOMPARE(list->ItemIndex(), start);
+    QCOMPARE(form->Label3->Caption(), DayText(start));
+    QCOMPARE(spy.count(), 0);
+    // Nor does it move the row that the keys go on from.
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->ItemIndex(), start + 1);
+}
+
+void tst_Unit1::altWithACyrillicLetterTypesNothing()
+{
+    // Alt with the key marked C in a Russian layout: the key gives "с", which must not be typed
+    // into the list as the start of скорпион.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key(0x421), Qt::AltModifier, 54, 0x6d3, 0x8, u"с"_s);
+    QApplication::sendEvent(form->ListBox1, &press);
+    QCOMPARE(form->ListBox1->ItemIndex(), -1);
+    QVERIFY(form->Label3->Caption().isEmpty());
+}
+
 void tst_Unit1::noTextLeavesTheLabel()
 {
     ClickRow(3);
@@ -388,11 +477,24 @@ void tst_Unit1::closing_data()
     QTest::newRow("Space on the button") << u"space"_s;
     QTest::newRow("Enter on the button") << u"enter"_s;
     QTest::newRow("Alt+C in the list") << u"alt+c"_s;
+    QTest::newRow("Alt+C on the button") << u"alt+c on the button"_s;
+    QTest::newRow("Alt+C without underlined accelerators") << u"alt+c, no mnemonics"_s;
 }
 
 void tst_Unit1::closing()
 {
     QFETCH(QString, how);
+    const bool mnemonics = how != u"alt+c, no mnemonics";
+    const auto restore = qScopeGuard([] { qt_set_sequence_auto_mnemonic(true); });
+    if (!mnemonics) {
+        // As on macOS, where Qt makes no accelerators of underlined letters.
+        qt_set_sequence_auto_mnemonic(false);
+        QVERIFY(QKeySequence::mnemonic(u"&Close"_s).isEmpty());
+        form = TForm::Create<TForm1>();
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
     TBitBtn *button = form->BitBtn1;
     if (how == u"mouse") {
         QTest::mouseClick(button, Qt::LeftButton);
@@ -402,6 +504,9 @@ void tst_Unit1::closing()
     } else if (how == u"enter") {
         button->setFocus();
         QTest::keyClick(button, Qt::Key_Return);
+    } else if (how == u"alt+c on the button") {
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_C, Qt::AltModifier);
     } else {
         QCOMPARE(QApplication::focusWidget(), form->ListBox1);
         QTest::keyClick(form->ListBox1, Qt::Key_C, Qt::AltModifier);

@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """End-to-end tests of the real horoscope program on a private X display with a window manager,
 driven by real input: choosing signs by mouse and keys, every way of closing the window with its
-exit status, arguments ignored, two copies side by side.
+exit status, arguments ignored, two copies side by side; a Russian keyboard layout, no window
+manager, no display, and the display going away under the program.
+
+Every step waits for the state it expects (a picture, a window, an exit), never for a fixed time;
+only the type-ahead pause is a real wait, since it is what is tested.
 
 Usage: test_window.py PROGRAM [unittest options]"""
 import os
@@ -11,7 +15,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import XSession, wait_for  # noqa: E402
+from xsession import ALT_L, RUSSIAN, XSession, wait_for  # noqa: E402
 
 PROGRAM = None
 SESSION = None
@@ -35,10 +39,11 @@ class WindowTest(unittest.TestCase):
         self.process, self.window = SESSION.start(PROGRAM)
         self.addCleanup(self.stop, self.process)
         # The window manager frames the window and the program fits itself to the frame.
-        self.assertTrue(wait_for(lambda: self.outer_geometry() == (178, 116, 599, 459), 5),
+        self.assertTrue(wait_for(lambda: self.outer_geometry() == (178, 116, 599, 459), 20),
                         f"frame at {self.outer_geometry()}")
         SESSION.xdotool("windowactivate", "--sync", self.window)
-        wait_for(lambda: SESSION.run("xdotool", "getactivewindow").strip() == self.window)
+        self.assertTrue(wait_for(
+            lambda: SESSION.run("xdotool", "getactivewindow").strip() == self.window, 20))
 
     @staticmethod
     def stop(process):
@@ -60,7 +65,7 @@ class WindowTest(unittest.TestCase):
         return cx + x, cy + y
 
     def click(self, x, y):
-        SESSION.xdotool("mousemove", "--sync", *map(str, self.client_point(x, y)), "click", "1")
+        SESSION.click(*self.client_point(x, y))
 
     def click_row(self, row):
         self.click(LIST_LEFT + 40, LIST_TOP + 2 + row * ROW_HEIGHT + ROW_HEIGHT // 2)
@@ -79,17 +84,28 @@ class WindowTest(unittest.TestCase):
                 return None
             time.sleep(0.05)
             return first if self.day_line() == first else None
-        return wait_for(steady, 5)
+        return wait_for(steady, 20)
+
+    def row_picture(self, row, different_from):
+        """Chooses a row by mouse and returns its day line."""
+        self.click_row(row)
+        picture = self.settled_day_line(different_from=different_from)
+        self.assertIsNotNone(picture, f"row {row} shows no new days")
+        return picture
 
     def assert_exits(self, status=0):
         try:
-            self.assertEqual(self.process.wait(5), status,
+            self.assertEqual(self.process.wait(20), status,
                              self.process.stdout.read().decode(errors="replace"))
         except subprocess.TimeoutExpired:
             self.fail("the program is still running")
 
-    def assert_still_running(self):
-        time.sleep(0.3)
+    def assert_handled_and_running(self, current):
+        """Proves that the keys sent before were handled and did not end the program: a Down key
+        sent after them changes the day line from `current`, and the window is still there."""
+        self.key("Down")
+        self.assertIsNotNone(self.settled_day_line(different_from=current),
+                             "the keys sent before were not handled")
         self.assertIsNone(self.process.poll(), "the program ended")
         self.assertIn(self.window, SESSION.run("xdotool", "search", "--onlyvisible", "--pid",
                                                str(self.process.pid)).split())
@@ -118,29 +134,48 @@ class ChoosingSigns(WindowTest):
         for row, picture in by_mouse:
             self.assertEqual(picture, by_keys[row], f"row {row} by mouse and by keys")
 
-        # Type-ahead: "ск" chooses скорпион, the same as going up four rows from the last one;
-        # Backspace after a pause chooses the first sign.
-        self.click_row(6)
-        six = self.settled_day_line(different_from=by_mouse[-1][1])
-        SESSION.xdotool("type", "--delay", "50", "ск")
-        seven = self.settled_day_line(different_from=six)
+        # Type-ahead, typed on the keys of a Russian layout: "ск" chooses скорпион, the same as
+        # going up four rows from the last one; Backspace after a pause chooses the first sign.
+        six = self.row_picture(6, different_from=by_mouse[-1][1])
+        with SESSION.layout("ru"):
+            SESSION.keyboard.type(RUSSIAN["с"], RUSSIAN["к"])
+            seven = self.settled_day_line(different_from=six)
         self.key("End")
         last = self.settled_day_line(different_from=seven)
         self.key("Up", "Up", "Up", "Up")
         self.assertEqual(self.settled_day_line(different_from=last), seven)
-        time.sleep(0.6)
+        time.sleep(0.6)  # the pause that starts a new prefix
         self.key("BackSpace")
         self.assertEqual(self.settled_day_line(different_from=seven), by_keys[0])
 
+    def test_left_and_right_move_the_choice(self):
+        empty = self.day_line()
+        three = self.row_picture(3, different_from=empty)
+        two = self.row_picture(2, different_from=three)
+        self.key("Right")
+        self.assertEqual(self.settled_day_line(different_from=two), three)
+        self.key("Left")
+        self.assertEqual(self.settled_day_line(different_from=three), two)
+
+    def test_only_the_left_button_chooses(self):
+        empty = self.day_line()
+        three = self.row_picture(3, different_from=empty)
+        two = self.row_picture(2, different_from=three)
+        # The right and the middle button on row 5.
+        SESSION.click(*self.client_point(LIST_LEFT + 40, LIST_TOP + 2 + 5 * ROW_HEIGHT + 10),
+                      "3", "2")
+        # Down goes on from the row chosen before, not from the one clicked.
+        self.key("Down")
+        self.assertEqual(self.settled_day_line(different_from=two), three)
+
     def test_enter_and_escape_do_nothing(self):
         empty = self.day_line()
-        self.click_row(3)
-        chosen = self.settled_day_line(different_from=empty)
+        chosen = self.row_picture(3, different_from=empty)
         self.key("Return")
         self.key("Escape")
-        self.key("Tab", "Escape")
-        self.assert_still_running()
+        self.key("Tab", "Escape", "Tab")
         self.assertEqual(self.day_line(), chosen)
+        self.assert_handled_and_running(chosen)
 
 
 class Closing(WindowTest):
@@ -162,7 +197,7 @@ class Closing(WindowTest):
 
     def test_close_box(self):
         x, y, width, _ = self.outer_geometry()
-        SESSION.xdotool("mousemove", "--sync", str(x + width - 11), str(y + 10), "click", "1")
+        SESSION.click(x + width - 11, y + 10)
         self.assert_exits(0)
 
     def test_alt_f4(self):
@@ -170,8 +205,11 @@ class Closing(WindowTest):
         self.assert_exits(0)
 
     def test_window_menu(self):
+        before = SESSION.viewable_windows()
         self.key("alt+space")
-        time.sleep(0.3)
+        menu = wait_for(lambda: SESSION.viewable_windows() - before, 20)
+        self.addCleanup(lambda: menu or self.key("Escape"))  # an open menu holds the keyboard
+        self.assertTrue(menu, "no window menu")
         self.key("c")  # the menu's Close
         self.assert_exits(0)
 
@@ -183,11 +221,11 @@ class Starting(unittest.TestCase):
         self.addCleanup(WindowTest.stop, process)
         # Still on this display, laid out left to right: the list's white at its designed place.
         self.assertTrue(wait_for(lambda: SESSION.pixels(
-            window, LIST_LEFT + 10, LIST_TOP + 280, 1, 1) == bytes([255, 255, 255])))
+            window, LIST_LEFT + 10, LIST_TOP + 280, 1, 1) == bytes([255, 255, 255]), 20))
         self.assertEqual(SESSION.run("xdotool", "getwindowname", window).strip(), '"гороскоп"')
         SESSION.xdotool("windowactivate", "--sync", window)
         SESSION.xdotool("key", "alt+c")
-        self.assertEqual(process.wait(5), 0)
+        self.assertEqual(process.wait(20), 0)
         self.assertEqual(process.communicate()[0], b"")  # no help text, nothing printed
 
     def test_two_copies_are_independent(self):
@@ -204,18 +242,94 @@ class Starting(unittest.TestCase):
                         "a choice in one copy shows in that copy only")
         SESSION.xdotool("windowactivate", "--sync", first_window)
         SESSION.xdotool("key", "alt+c")
-        self.assertEqual(first.wait(5), 0)
-        time.sleep(0.3)
-        self.assertIsNone(second.poll(), "the second copy goes on")
+        self.assertEqual(first.wait(20), 0)
+        # The second copy goes on: it still answers a key.
+        before = SESSION.pixels(second_window, *DAY_LINE)
         SESSION.xdotool("windowactivate", "--sync", second_window)
+        SESSION.xdotool("key", "Down")
+        self.assertTrue(wait_for(lambda: SESSION.pixels(second_window, *DAY_LINE) != before, 20))
         SESSION.xdotool("key", "alt+c")
-        self.assertEqual(second.wait(5), 0)
+        self.assertEqual(second.wait(20), 0)
 
     def test_closing_at_once(self):
         process, window = SESSION.start(PROGRAM)
         self.addCleanup(WindowTest.stop, process)
         SESSION.xdotool("windowactivate", "--sync", window, "key", "alt+F4")
-        self.assertEqual(process.wait(5), 0)
+        self.assertEqual(process.wait(20), 0)
+
+
+class RussianLayout(WindowTest):
+    """Only a Russian layout, as on many Russian desktops: the letter keys give Cyrillic."""
+
+    def setUp(self):
+        layout = SESSION.layout("ru")
+        layout.__enter__()
+        self.addCleanup(layout.__exit__, None, None, None)
+        super().setUp()
+
+    def test_type_ahead_by_the_keys(self):
+        empty = self.day_line()
+        SESSION.keyboard.type(RUSSIAN["с"], RUSSIAN["т"])  # стрелец
+        typed = self.settled_day_line(different_from=empty)
+        seven = self.row_picture(7, different_from=typed)
+        self.assertEqual(self.row_picture(8, different_from=seven), typed)
+
+    def test_alt_with_the_c_key_closes(self):
+        SESSION.keyboard.press(ALT_L, RUSSIAN["с"])
+        self.assert_exits(0)
+
+
+class WithoutWindowManager(unittest.TestCase):
+    def test_keys_work_before_any_click(self):
+        session = XSession(window_manager=False)
+        self.addCleanup(session.close)
+        session.xdotool("mousemove", "--sync", "1270", "1010")  # not over the window
+        process, window = session.start(PROGRAM)
+        self.addCleanup(WindowTest.stop, process)
+        empty = YELLOW * (DAY_LINE[2] * DAY_LINE[3])
+        self.assertTrue(wait_for(lambda: session.pixels(window, *DAY_LINE) == empty, 20))
+        session.xdotool("key", "Down")
+        self.assertTrue(wait_for(lambda: session.pixels(window, *DAY_LINE) != empty, 20),
+                        "Down did nothing")
+        session.xdotool("key", "alt+c")
+        self.assertEqual(process.wait(20), 0)
+
+
+class LosingTheDisplay(unittest.TestCase):
+    def assert_ends_without_crash(self, process):
+        try:
+            status = process.wait(20)
+        except subprocess.TimeoutExpired:
+            self.fail("the program is still running")
+        output = process.stdout.read().decode(errors="replace")
+        self.assertGreater(status, 0, f"status {status}, a signal if negative:\n{output}")
+
+    def test_the_x_server_ends(self):
+        session = XSession()
+        self.addCleanup(session.close)
+        process, _ = session.start(PROGRAM)
+        self.addCleanup(WindowTest.stop, process)
+        session.xvfb.terminate()
+        session.xvfb.wait()
+        self.assert_ends_without_crash(process)
+
+    def test_the_window_is_killed(self):
+        process, window = SESSION.start(PROGRAM)
+        self.addCleanup(WindowTest.stop, process)
+        SESSION.xdotool("windowkill", window)
+        self.assert_ends_without_crash(process)
+
+    def test_no_display_at_all(self):
+        for display in ({}, {"DISPLAY": ":999"}):
+            env = {k: v for k, v in SESSION.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+            env.update(display)
+            with self.subTest(display=display):
+                done = subprocess.run([PROGRAM], env=env, capture_output=True, timeout=20)
+                self.assertEqual(done.returncode, 1)
+                lines = done.stderr.decode(errors="replace").splitlines()
+                self.assertEqual(len(lines), 1, lines)
+                self.assertIn(display.get("DISPLAY", "DISPLAY"), lines[0])
+                self.assertNotIn("einstall", lines[0])
 
 
 if __name__ == "__main__":

@@ -1,5 +1,8 @@
 """A private X display for end-to-end tests: Xvfb with the openbox window manager, the program
-started on it, and real input and screenshots through xdotool and ImageMagick."""
+started on it, and real input and screenshots through xdotool, XTEST and ImageMagick."""
+import contextlib
+import ctypes
+import ctypes.util
 import os
 import shutil
 import subprocess
@@ -15,6 +18,48 @@ def wait_for(condition, timeout=10.0, interval=0.05):
         if result or time.monotonic() > deadline:
             return result
         time.sleep(interval)
+
+
+# The keys of a standard keyboard by X key code, and what they give in the Russian layout.
+ALT_L = 64
+RUSSIAN = {"с": 54, "к": 27, "т": 57, "р": 43, "о": 44, "в": 40}
+
+
+class Keyboard:
+    """Physical keys by X key code, pressed through the XTEST extension: what the active layout
+    makes of them is the program's affair, as with a real keyboard."""
+
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        self.xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                ctypes.c_ulong]
+        self.display = self.x11.XOpenDisplay(display.encode())
+        if not self.display:
+            raise RuntimeError(f"cannot open {display}")
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
+
+    def press(self, *codes):
+        """Presses the keys in turn, each held down until all are down, then lets them go in
+        reverse order: (ALT_L, 54) is Alt with the C key. All reach the server in one burst."""
+        for code in codes:
+            self.xtst.XTestFakeKeyEvent(self.display, code, 1, 0)
+        for code in reversed(codes):
+            self.xtst.XTestFakeKeyEvent(self.display, code, 0, 0)
+        self.x11.XSync(self.display, 0)
+
+    def type(self, *codes):
+        """Each key pressed and let go in turn, in one burst."""
+        for code in codes:
+            self.xtst.XTestFakeKeyEvent(self.display, code, 1, 0)
+            self.xtst.XTestFakeKeyEvent(self.display, code, 0, 0)
+        self.x11.XSync(self.display, 0)
 
 
 class XSession:
@@ -35,6 +80,7 @@ class XSession:
                     if not k.startswith(("QT_", "WAYLAND", "XDG_SESSION"))}
         self.env.update(DISPLAY=self.display, XDG_RUNTIME_DIR=self.runtime, LC_ALL="C.UTF-8")
         self.wm = None
+        self._keyboard = None
         if window_manager:
             self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -42,7 +88,26 @@ class XSession:
                     "xprop", "-root", "_NET_SUPPORTING_WM_CHECK")):
                 raise RuntimeError("openbox did not start")
 
+    @property
+    def keyboard(self):
+        """Physical keys on this display, through a connection opened on first use."""
+        if not self._keyboard:
+            self._keyboard = Keyboard(self.display)
+        return self._keyboard
+
+    @contextlib.contextmanager
+    def layout(self, name):
+        """The keyboard layout `name` (for example "ru") while the block runs, then "us" again."""
+        self.run("setxkbmap", "-display", self.display, "-layout", name, check=True)
+        try:
+            yield
+        finally:
+            self.run("setxkbmap", "-display", self.display, "-layout", "us", check=True)
+
     def close(self):
+        if self._keyboard and self.xvfb.poll() is None:
+            self._keyboard.close()
+        self._keyboard = None
         for process in (self.wm, self.xvfb):
             if process is None:
                 continue
@@ -73,11 +138,33 @@ class XSession:
     def xdotool(self, *args):
         self.run("xdotool", *args, check=True)
 
+    def click(self, x, y, *buttons):
+        """Moves the pointer to (x, y) on the screen and clicks each button there in turn."""
+        where = dict(line.split("=", 1) for line in
+                     self.run("xdotool", "getmouselocation", "--shell").split())
+        if (int(where["X"]), int(where["Y"])) != (x, y):
+            # --sync waits for the pointer to move, so only when it will.
+            self.xdotool("mousemove", "--sync", str(x), str(y))
+        for button in buttons or ("1",):
+            self.xdotool("click", button)
+
     def client_origin(self, window):
         info = self.run("xwininfo", "-id", window)
         values = dict(line.strip().split(": ", 1) for line in info.splitlines() if ": " in line)
         return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
                 int(values["Width"]), int(values["Height"]))
+
+    def viewable_windows(self):
+        """The ids of the top-level windows that are mapped and so can be seen: frames, menus."""
+        found = set()
+        for line in self.run("xwininfo", "-root", "-children").splitlines():
+            words = line.split()
+            if not words or not words[0].startswith("0x"):
+                continue
+            info = self.run("xwininfo", "-id", words[0])
+            if "Map State: IsViewable" in info:
+                found.add(words[0])
+        return found
 
     def frame_extents(self, window):
         """(left, right, top, bottom) of the window manager's frame, or None."""
