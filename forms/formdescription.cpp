@@ -197,7 +197,8 @@ private:
     }
 
     bool AtEnd() const { return pos_ >= text_.size(); }
-    QChar Peek() const { return text_[pos_]; }
+    // The next character, or a null character at the end of the text.
+    QChar Peek() const { return AtEnd() ? QChar() : text_[pos_]; }
 
     QStringView text_;
     qsizetype pos_ = 0;

@@ -7,6 +7,7 @@
 #include "tlistbox.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QFile>
@@ -95,6 +96,22 @@ QStringList FontFamilies(const QString &name)
     return {name};
 }
 
+// The palette roles that a control paints its background and its text with: a list paints its
+// rows in the base and text colours, other controls in their own roles.
+QPalette::ColorRole RowsRole(const QWidget *control)
+{
+    if (const auto *view = qobject_cast<const QAbstractItemView *>(control))
+        return view->viewport()->backgroundRole();
+    return control->backgroundRole();
+}
+
+QPalette::ColorRole TextRole(const QWidget *control)
+{
+    if (qobject_cast<const QAbstractItemView *>(control))
+        return QPalette::Text;
+    return control->foregroundRole();
+}
+
 QVariant ToVariant(const FormDescription::Value &value)
 {
     using V = FormDescription::Value;
@@ -137,9 +154,15 @@ public:
                 continue;
             }
             control->setObjectName(child.name);
-            Apply(child, control);
-            if (!form_->setProperty(child.name.toUtf8(), QVariant::fromValue<QObject *>(control)))
+            // The field first, so that the control is in place before its events can fire.
+            const QByteArray field = child.name.toUtf8();
+            if (form_->metaObject()->indexOfProperty(field) < 0 ||
+                !form_->setProperty(field, QVariant::fromValue<QObject *>(control)))
                 Warn(child, u"the form has no field %1"_s.arg(child.name));
+            for (const FormDescription &nested : child.children)
+                Warn(nested,
+                     u"is inside %1, which cannot hold controls; it is left out"_s.arg(child.name));
+            Apply(child, control);
         }
 
         std::stable_sort(tabOrder_.begin(), tabOrder_.end(),
@@ -184,6 +207,7 @@ private:
                 if (const auto color = Color(description, value)) {
                     QPalette palette = surface->palette();
                     palette.setColor(surface->backgroundRole(), *color);
+                    palette.setColor(RowsRole(surface), *color);
                     surface->setPalette(palette);
                     surface->setAutoFillBackground(true);
                 }
@@ -210,8 +234,11 @@ private:
             } else if (name.startsWith(u"On")) {
                 Bind(description, target, name, value.text);
             } else {
-                const QString property = name == u"Items.Strings" ? u"Items"_s : name;
-                if (!target->setProperty(property.toUtf8(), ToVariant(value)))
+                const QByteArray property = (name == u"Items.Strings" ? u"Items"_s : name).toUtf8();
+                // Only a declared property: QObject would keep any other name as a dynamic
+                // property that nothing reads.
+                if (target->metaObject()->indexOfProperty(property) < 0 ||
+                    !target->setProperty(property, ToVariant(value)))
                     Warn(description, u"cannot set %1"_s.arg(name));
             }
         }
@@ -220,7 +247,7 @@ private:
             target->setFont(font);
         if (textColor) {
             QPalette palette = target->palette();
-            palette.setColor(target->foregroundRole(), *textColor);
+            palette.setColor(TextRole(target), *textColor);
             target->setPalette(palette);
         }
         // A control shows its hint as a tooltip if it says so, or else if its form does.
@@ -300,19 +327,16 @@ TForm::TForm(QWidget *parent) : QScrollArea(parent)
 
 void TForm::ReadDescription()
 {
+    // The description is part of the program: without it there is no window to show, so a
+    // missing or broken one ends the program at once, saying where it is broken.
     const QString path = u":/forms/%1.dfm"_s.arg(metaObject()->className());
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning("Form description %s: %s", qUtf8Printable(path),
-                 qUtf8Printable(file.errorString()));
-        return;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("Form description %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
     QString error;
     const auto description = FormDescription::Parse(QString::fromUtf8(file.readAll()), &error);
-    if (!description) {
-        qWarning("Form description %s, %s", qUtf8Printable(path), qUtf8Printable(error));
-        return;
-    }
+    if (!description)
+        qFatal("Form description %s is broken, %s", qUtf8Printable(path), qUtf8Printable(error));
     ReadDescription(*description);
 }
 

@@ -28,7 +28,8 @@ public:
     }
 
     // Builds the form from the description built into the program for its class, the resource
-    // ":/forms/<class name>.dfm".
+    // ":/forms/<class name>.dfm". Without one, or with one that cannot be read, the program ends
+    // with a message that says what is wrong.
     void ReadDescription();
     void ReadDescription(const FormDescription &description);
 

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace Qt::Literals::StringLiterals;
+
 class tst_Application : public QObject
 {
     Q_OBJECT
@@ -23,8 +25,15 @@ void tst_Application::runEndsWhenTheMainFormCloses()
 {
     Application.Initialize();
     QVERIFY(QCoreApplication::instance());
+    // The program's icon, for its windows and for the system.
+    const QImage icon(u":/application/icon.xpm"_s);
+    QCOMPARE(icon.size(), QSize(32, 32));
+    QCOMPARE(
+        QApplication::windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32),
+        icon.convertToFormat(QImage::Format_ARGB32));
     Application.CreateForm<TForm1>(Form1);
     QVERIFY(Form1);
+    QCOMPARE(Form1->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
     QPointer<QWidget> list = Form1->ListBox1;
     bool shown = false;
     QTimer::singleShot(0, Form1, [&shown] {

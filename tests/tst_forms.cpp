@@ -6,6 +6,7 @@
 #include "forms/tlabel.h"
 #include "forms/tlistbox.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -17,14 +18,30 @@ class TFixtureForm : public TForm
     Q_OBJECT
     Q_PROPERTY(TListBox *List MEMBER List)
     Q_PROPERTY(TLabel *Quiet MEMBER Quiet)
+    Q_PROPERTY(TListBox *Early READ EarlyList WRITE SetEarly)
 
 public:
     TListBox *List = nullptr;
     TLabel *Quiet = nullptr;
+    TListBox *Early = nullptr;
     int clicks = 0;
+
+    // A field that fires its list's event as soon as it is set: no handler must hear it yet.
+    TListBox *EarlyList() const { return Early; }
+    void SetEarly(TListBox *list)
+    {
+        Early = list;
+        emit list->OnClick(list);
+    }
 
 public slots:
     void ListClick(QObject *) { ++clicks; }
+};
+
+// A form whose description, built into this test, is broken.
+class TBrokenForm : public TForm
+{
+    Q_OBJECT
 };
 
 class tst_Forms : public QObject
@@ -36,8 +53,12 @@ private slots:
     void parseFaults_data();
     void parseFaults();
     void build();
+    void listColours();
+    void fieldIsSetBeforeEventsAreBound();
     void buildFaults_data();
     void buildFaults();
+    void brokenBuiltInDescriptionIsFatal_data();
+    void brokenBuiltInDescriptionIsFatal();
     void labelSizesToItsText();
     void latinLetterOfKey_data();
     void latinLetterOfKey();
@@ -97,6 +118,19 @@ void tst_Forms::parseFaults_data()
         << u"object A: TForm Items = (a) end"_s << u"line 1: a string or ')' was expected"_s;
     QTest::newRow("after the end")
         << u"object A: TForm end end"_s << u"line 1: text after the last 'end'"_s;
+    // Cut short where a value is due: the reader stops at the end of the text.
+    QTest::newRow("cut after =") << u"object A: TForm Left ="_s
+                                 << u"line 1: a value was expected"_s;
+    QTest::newRow("cut in a list")
+        << u"object A: TForm Items = ("_s << u"line 1: a string or ')' was expected"_s;
+    QTest::newRow("cut after a list's string")
+        << u"object A: TForm Items = ('a'"_s << u"line 1: a string or ')' was expected"_s;
+    QTest::newRow("cut in a set") << u"object A: TForm Font.Style = [fsBold,"_s
+                                  << u"line 1: ']' was expected"_s;
+    QTest::newRow("cut after a minus")
+        << u"object A: TForm Left = -"_s << u"line 1: a whole number was expected"_s;
+    QTest::newRow("cut after the colon")
+        << u"object A:"_s << u"line 1: an object needs a name and a class"_s;
 }
 
 void tst_Forms::parseFaults()
@@ -153,6 +187,41 @@ void tst_Forms::build()
     QCOMPARE(form.clicks, 1);
 }
 
+void tst_Forms::listColours()
+{
+    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    TFixtureForm form;
+    form.ReadDescription(*FormDescription::Parse(uR"(
+        object Main: TFixtureForm
+          object List: TListBox
+            Left = 0 Top = 0 Width = 100 Height = 80
+            Color = clRed Font.Color = clBlue
+            Items.Strings = ('WWWW')
+          end
+        end
+    )"_s));
+    // The rows are painted in the colours the description gives: below the rows, red; in the
+    // first row, blue ink on red.
+    const QImage image = form.List->grab().toImage();
+    QCOMPARE(image.pixelColor(50, 70), QColor(255, 0, 0));
+    bool blueInk = false;
+    for (int x = 0; x < 50 && !blueInk; ++x)
+        for (int y = 2; y < 18 && !blueInk; ++y)
+            blueInk = image.pixelColor(x, y) == QColor(0, 0, 255);
+    QVERIFY(blueInk);
+}
+
+void tst_Forms::fieldIsSetBeforeEventsAreBound()
+{
+    TFixtureForm form;
+    form.ReadDescription(*FormDescription::Parse(
+        u"object Main: TFixtureForm object Early: TListBox OnClick = ListClick end end"_s));
+    QVERIFY(form.Early);
+    QCOMPARE(form.clicks, 0);
+    emit form.Early->OnClick(form.Early); // bound all the same
+    QCOMPARE(form.clicks, 1);
+}
+
 void tst_Forms::buildFaults_data()
 {
     QTest::addColumn<QString>("object");
@@ -168,6 +237,9 @@ void tst_Forms::buildFaults_data()
                            << u"object List: cannot bind OnDrag to ListClick"_s;
     QTest::newRow("field") << u"object Other: TListBox end"_s
                            << u"object Other: the form has no field Other"_s;
+    QTest::newRow("nested") << u"object List: TListBox object Inner: TLabel end end"_s
+                            << u"object Inner: is inside List, which cannot hold controls; it is "
+                               u"left out"_s;
 }
 
 void tst_Forms::buildFaults()
@@ -178,6 +250,51 @@ void tst_Forms::buildFaults()
     TFixtureForm form;
     form.ReadDescription(
         *FormDescription::Parse(u"object Main: TFixtureForm "_s + object + u" end"_s));
+    // What is refused leaves nothing behind.
+    QObjectList built = form.findChildren<QObject *>();
+    built.append(&form);
+    for (const QObject *object : std::as_const(built))
+        QCOMPARE(object->dynamicPropertyNames(), QList<QByteArray>());
+    QCOMPARE(form.ClientArea()->findChildren<TLabel *>().size(), 0);
+}
+
+void tst_Forms::brokenBuiltInDescriptionIsFatal_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << u"TFixtureForm"_s << u"Form description :/forms/TFixtureForm.dfm"_s;
+    QTest::newRow("broken")
+        << u"TBrokenForm"_s
+        << u"Form description :/forms/TBrokenForm.dfm is broken, line 4: a value was expected"_s;
+}
+
+void tst_Forms::brokenBuiltInDescriptionIsFatal()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, message);
+    // The fault ends the process, so a second copy of this test meets it.
+    if (qEnvironmentVariable("FORMS_FATAL_CHILD") == form) {
+        std::unique_ptr<TForm> built;
+        if (form == u"TBrokenForm")
+            built = TForm::Create<TBrokenForm>();
+        else
+            built = TForm::Create<TFixtureForm>();
+        QFAIL("the program went on without its window's description");
+    }
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"FORMS_FATAL_CHILD"_s, form);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {u"-nocrashhandler"_s, u"brokenBuiltInDescriptionIsFatal:"_s +
+                                           QString::fromLatin1(QTest::currentDataTag())});
+    QVERIFY(child.waitForFinished(60000));
+    const QString output = QString::fromUtf8(child.readAll());
+    QVERIFY2(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0,
+             qPrintable(output));
+    QVERIFY2(output.contains(message), qPrintable(output));
+    QVERIFY2(!output.contains(u"went on"_s), qPrintable(output));
 }
 
 void tst_Forms::labelSizesToItsText()

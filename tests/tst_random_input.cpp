@@ -1,7 +1,9 @@
 // Random input to the window through the real event path (keys, letters Cyrillic and Latin,
 // clicks and drags anywhere, resizes), checking after every event that the day line shows the
 // chosen sign's text, or nothing before any choice, and that the window is open unless the event
-// was one that closes it. The seed is printed; set HOROSCOPE_SEED to replay a run, and
+// was one that closes it. The list's type-ahead clock is the test's own and moves on by a random
+// 0 to 1000 ms before every event, so that typed letters both extend a prefix and start a new
+// one, and a run replays exactly. The seed is printed; set HOROSCOPE_SEED to replay a run, and
 // HOROSCOPE_EVENTS to change how many events are sent.
 #include "ui/Unit1.h"
 
@@ -42,11 +44,17 @@ private:
 
     std::unique_ptr<TForm1> form;
     QRandomGenerator random;
+    std::chrono::milliseconds now{0}; // the type-ahead clock
+    std::chrono::milliseconds lastLetter{-TListBox::TypeAheadPause};
+    int lettersAfterAPause = 0;
+    int lettersWithinThePause = 0;
+    int lettersThatChose = 0;
 };
 
 void tst_RandomInput::Open()
 {
     form = TForm::Create<TForm1>();
+    form->ListBox1->SetClock([this] { return now; });
     form->show();
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
@@ -73,12 +81,20 @@ QString tst_RandomInput::Send(bool &closes)
     QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : form.get();
     const bool buttonHasFocus = focus == form->BitBtn1;
     closes = false;
+    now += std::chrono::milliseconds(random.bounded(1001));
     const int kind = random.bounded(1000);
     if (kind < 400) {
         const QString letter = Letters.at(random.bounded(int(Letters.size())));
         const bool shift = random.bounded(4) == 0;
+        const int before = form->ListBox1->ItemIndex();
         QTest::sendKeyEvent(QTest::Click, focus, Qt::Key_unknown, letter,
                             shift ? Qt::ShiftModifier : Qt::NoModifier);
+        if (focus == form->ListBox1) {
+            ++(now - lastLetter >= TListBox::TypeAheadPause ? lettersAfterAPause
+                                                            : lettersWithinThePause);
+            lastLetter = now;
+            lettersThatChose += form->ListBox1->ItemIndex() != before;
+        }
         return u"letter %1"_s.arg(letter);
     }
     if (kind < 750) {
@@ -146,6 +162,8 @@ void tst_RandomInput::randomEvents()
         }
     }
     qInfo("%d events sent, the window closed %d times as it should", events, closings);
+    qInfo("letters typed into the list: %d after a pause, %d within it; %d changed the row",
+          lettersAfterAPause, lettersWithinThePause, lettersThatChose);
 }
 
 QTEST_MAIN(tst_RandomInput)

@@ -87,7 +87,13 @@ void tst_Unit1::window()
     QVERIFY(form->toolTip().isEmpty());
     const Qt::WindowFlags frame = form->windowFlags();
     QCOMPARE(frame & Qt::WindowType_Mask, Qt::Window);
-    QVERIFY(!form->windowHandle()->maximumSize().isEmpty()); // resizable
+    // Resizable, with the title bar's buttons: no fixed size, no hint that takes them away.
+    QVERIFY(form->minimumSize() != form->maximumSize());
+    QVERIFY(form->windowHandle()->minimumSize() != form->windowHandle()->maximumSize());
+    QVERIFY(!(frame & (Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint)));
+    const QSize designed = form->size();
+    form->resize(designed + QSize(50, 40));
+    QTRY_COMPARE(form->windowHandle()->size(), designed + QSize(50, 40));
 }
 
 void tst_Unit1::controls_data()
@@ -156,7 +162,10 @@ void tst_Unit1::controls()
     QCOMPARE(control->font().bold(), bold);
     QCOMPARE(control->font().italic(), italic);
     QVERIFY(SubstituteFamilies.contains(QFontInfo(control->font()).family()));
-    QCOMPARE(control->palette().color(control->foregroundRole()), color);
+    // The colour that the control's text is painted in: a list paints its rows' text in Text.
+    const QPalette::ColorRole textRole =
+        qobject_cast<QAbstractItemView *>(control) ? QPalette::Text : control->foregroundRole();
+    QCOMPARE(control->palette().color(textRole), color);
     QCOMPARE(control->toolTip(), tooltip);
 }
 
@@ -190,9 +199,13 @@ void tst_Unit1::pictures()
     const QImage icon(u":/application/icon.xpm"_s);
     QCOMPARE(icon.size(), QSize(32, 32));
     QVERIFY(icon.colorCount() <= 16 + 1); // sixteen colours and the transparent outside
+    // The close picture is drawn at 18 by 18 and shown at its own size.
+    const QImage close(u":/forms/close.xpm"_s);
+    QCOMPARE(close.size(), QSize(18, 18));
     QCOMPARE(form->BitBtn1->iconSize(), QSize(18, 18));
-    QCOMPARE(form->BitBtn1->icon().pixmap(18, 18).size(), QSize(18, 18));
-    QVERIFY(!form->BitBtn1->icon().isNull());
+    QCOMPARE(form->BitBtn1->icon().availableSizes(), QList<QSize>{QSize(18, 18)});
+    QCOMPARE(form->BitBtn1->icon().pixmap(18, 18).toImage().convertToFormat(QImage::Format_ARGB32),
+             close.convertToFormat(QImage::Format_ARGB32));
 }
 
 void tst_Unit1::startsWithNothingChosen()

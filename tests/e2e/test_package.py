@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """The program as a desktop installs it: `cmake --install` lays out a valid desktop entry, icons
-and AppStream metadata; CPack's Debian package passes lintian, installs, and its program runs.
+and AppStream metadata; CPack's Debian package passes lintian, and the program unpacked from it
+runs. The host is left alone: the package is unpacked into a temporary folder, not installed.
+With HOROSCOPE_TEST_INSTALL=1 (for a machine kept for the purpose) the package is also installed
+for real with apt, as root or through sudo without a password, and purged again afterwards.
 
 Usage: test_package.py BUILD_DIR [unittest options]"""
 import os
@@ -105,28 +108,43 @@ class DebianPackage(unittest.TestCase):
         for library in ("libqt6widgets6", "libqt6gui6", "libqt6core6", "libc6", "libstdc++6"):
             self.assertIn(library, depends)
 
-    def test_installs_and_runs(self):
-        if run(*as_root("true")).returncode != 0:
-            self.skipTest("installing needs root or sudo without a password")
-        installed_before = run("dpkg-query", "-W", "-f=${Status}", "horoscope").stdout
-        done = run(*as_root("apt-get", "install", "-y", "--reinstall", self.deb),
-                   env={**os.environ, "DEBIAN_FRONTEND": "noninteractive"})
-        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
-        if "installed" not in installed_before:
-            self.addCleanup(run, *as_root("dpkg", "--purge", "horoscope"))
-        self.assertTrue(os.path.isfile("/usr/share/applications/horoscope.desktop"))
-
+    def assert_runs(self, program):
         session = XSession()
         self.addCleanup(session.close)
-        process, window = session.start("/usr/bin/horoscope")
+        process, window = session.start(program, timeout=20)
         try:
             session.xdotool("windowactivate", "--sync", window)
             session.xdotool("key", "alt+c")
-            self.assertEqual(process.wait(10), 0)
+            self.assertEqual(process.wait(20), 0)
         finally:
             if process.poll() is None:
                 process.kill()
             process.communicate()
+
+    def test_unpacks_and_runs(self):
+        root = tempfile.mkdtemp(prefix="horoscope-unpacked-")
+        self.addCleanup(shutil.rmtree, root)
+        done = run("dpkg-deb", "-x", self.deb, root)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        for path in ("usr/bin/horoscope", "usr/share/applications/horoscope.desktop",
+                     "usr/share/icons/hicolor/32x32/apps/horoscope.png",
+                     "usr/share/man/man1/horoscope.1.gz", "usr/share/doc/horoscope/copyright"):
+            self.assertTrue(os.path.isfile(os.path.join(root, path)), path)
+        self.assert_runs(os.path.join(root, "usr/bin/horoscope"))
+
+    @unittest.skipUnless(os.environ.get("HOROSCOPE_TEST_INSTALL") == "1",
+                         "installs into the host only with HOROSCOPE_TEST_INSTALL=1")
+    def test_installs_and_runs(self):
+        if run(*as_root("true")).returncode != 0:
+            self.skipTest("installing needs root or sudo without a password")
+        if "installed" in run("dpkg-query", "-W", "-f=${Status}", "horoscope").stdout:
+            self.skipTest("horoscope is installed on this machine: it is left as it is")
+        done = run(*as_root("apt-get", "install", "-y", self.deb),
+                   env={**os.environ, "DEBIAN_FRONTEND": "noninteractive"})
+        self.addCleanup(run, *as_root("dpkg", "--purge", "horoscope"))
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertTrue(os.path.isfile("/usr/share/applications/horoscope.desktop"))
+        self.assert_runs("/usr/bin/horoscope")
 
 
 if __name__ == "__main__":

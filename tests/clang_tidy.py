@@ -1,0 +1,53 @@
+#!/usr/bin/env python3
+"""clang-tidy over the program's own sources with the checks in .clang-tidy: every file of
+forms/, ui/, horoscope/ and bench/ that the build compiles, found in the build's compilation
+database by its place in the source tree. Any finding fails, and so does finding no file.
+
+Usage: clang_tidy.py CLANG_TIDY BUILD_DIR SOURCE_DIR"""
+import concurrent.futures
+import json
+import os
+import pathlib
+import subprocess
+import sys
+
+FOLDERS = ("forms", "ui", "horoscope", "bench")
+
+
+def main():
+    clang_tidy, build, source = sys.argv[1], pathlib.Path(sys.argv[2]), pathlib.Path(sys.argv[3])
+    source = source.resolve()
+    with open(build / "compile_commands.json", encoding="utf-8") as database:
+        entries = json.load(database)
+    files = set()
+    for entry in entries:
+        path = (pathlib.Path(entry["directory"]) / entry["file"]).resolve()
+        try:
+            relative = path.relative_to(source)
+        except ValueError:
+            continue  # generated in the build tree, or outside the project
+        if relative.parts[0] in FOLDERS and path.suffix == ".cpp":
+            files.add(path)
+    if not files:
+        print(f"no source file of {', '.join(FOLDERS)} found in {build}/compile_commands.json")
+        return 1
+
+    def check(path):
+        done = subprocess.run([clang_tidy, "--quiet", "-p", str(build), str(path)],
+                              capture_output=True, text=True)
+        findings = [line for line in done.stdout.splitlines()
+                    if ": warning: " in line or ": error: " in line]
+        return path, done.returncode, findings, done.stdout + done.stderr
+
+    failed = 0
+    with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 2) as pool:
+        for path, status, findings, output in pool.map(check, sorted(files)):
+            if status != 0 or findings:
+                failed += 1
+                print(f"{path.relative_to(source)}:\n{output}")
+    print(f"clang-tidy checked {len(files)} files: {failed} with findings")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
