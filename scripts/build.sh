@@ -1,10 +1,9 @@
-#!/usr/bin/env bash
-# Configures (once) and builds horoscope out of the source tree: the Release build in build/, or
-# with "sanitize" the AddressSanitizer and UndefinedBehaviorSanitizer build in build-sanitize/.
-set -euo pipefail
+#!/bin/sh
+# Configures and builds horoscope out of the source tree with one of the presets in
+# CMakePresets.json: "release" (the default) in build/, "sanitize" in build-sanitize/, "packager"
+# in build-packager/.
+set -eu
 cd "$(dirname "$0")/.."
 preset=${1:-release}
-folder=build
-[ "$preset" = release ] || folder=build-$preset
-[ -f "$folder/CMakeCache.txt" ] || cmake --preset "$preset"
-cmake --build --preset "$preset" --parallel "$(nproc)"
+cmake --preset "$preset"
+cmake --build --preset "$preset" --parallel "$(getconf _NPROCESSORS_ONLN)"

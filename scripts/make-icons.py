@@ -147,10 +147,26 @@ CLOSE = [
 ]
 
 
+def ico(png_bytes, size=32):
+    """A Windows icon holding one PNG picture, as Windows Vista and later read it."""
+    header = struct.pack("<HHH", 0, 1, 1)
+    entry = struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(png_bytes), 6 + 16)
+    return header + entry + png_bytes
+
+
+def icns(png_bytes):
+    """A macOS icon family holding one 32x32 PNG picture (type icp5)."""
+    element = b"icp5" + struct.pack(">I", 8 + len(png_bytes)) + png_bytes
+    return b"icns" + struct.pack(">I", 8 + len(element)) + element
+
+
 def main():
+    icon_png = png(application_icon())
     outputs = {
         os.path.join("ui", "horoscope.xpm"): xpm("horoscope", application_icon()),
-        os.path.join("packaging", "horoscope.png"): png(application_icon()),
+        os.path.join("packaging", "horoscope.png"): icon_png,
+        os.path.join("packaging", "windows", "horoscope.ico"): ico(icon_png),
+        os.path.join("packaging", "macos", "horoscope.icns"): icns(icon_png),
         os.path.join("packaging", "horoscope.svg"): application_svg(),
         os.path.join("forms", "close.xpm"): xpm("close", CLOSE),
     }

@@ -1,11 +1,7 @@
-#!/usr/bin/env bash
+#!/bin/sh
 # Installs what is missing, builds, and starts horoscope.
-set -euo pipefail
+set -eu
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-scripts/build.sh
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-    echo "horoscope: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)" >&2
-    exit 1
-fi
+scripts/setup.sh run
+scripts/build.sh release
 exec build/ui/horoscope

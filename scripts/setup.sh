@@ -1,33 +1,41 @@
-#!/usr/bin/env bash
-# Installs the system packages that building, running and testing horoscope need, on Debian 12 or
-# Ubuntu. Installs only what is missing, so a second run returns at once.
-set -euo pipefail
+#!/bin/sh
+# Installs the system packages that horoscope needs on Debian 12 or Ubuntu: with "run" (the
+# default) what building and running it take, with "test" also what the whole test suite takes.
+# Installs only what is missing, so a second run returns at once.
+set -eu
 
-packages=(
-    # build
-    build-essential cmake qt6-base-dev
-    # the window's substitute font, with Cyrillic
-    fonts-liberation2
-    # end-to-end tests: a private X server, a window manager, input and screenshots
-    xvfb openbox xdotool x11-utils imagemagick python3
+purpose=${1:-run}
+case $purpose in
+run | test) ;;
+*)
+    echo "usage: $0 [run|test]" >&2
+    exit 2
+    ;;
+esac
+
+# Building and running: the compiler, CMake, Qt, and the window's substitute font with Cyrillic.
+packages="build-essential cmake qt6-base-dev fonts-liberation2"
+if [ "$purpose" = test ]; then
+    # end-to-end tests: a private X server, a window manager, input, layouts and screenshots
+    packages="$packages xvfb openbox xdotool x11-utils x11-xkb-utils imagemagick python3"
     # desktop integration: checks of the desktop entry, AppStream data and Debian package
-    desktop-file-utils appstream lintian
-    # memory checks and static analysis
-    valgrind clang-tidy
+    packages="$packages desktop-file-utils appstream lintian"
+    # memory checks, static analysis, formatting; clang for the sanitizers and the fuzzer
+    packages="$packages valgrind clang clang-tidy clang-format libclang-rt-14-dev"
     # accessibility over AT-SPI, and Wayland under a headless compositor
-    dbus at-spi2-core python3-pyatspi qt6-wayland weston
-)
+    packages="$packages dbus at-spi2-core python3-pyatspi qt6-wayland weston"
+fi
 
-missing=()
-for package in "${packages[@]}"; do
+missing=
+for package in $packages; do
     status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
-    [ "$status" = installed ] || missing+=("$package")
+    [ "$status" = installed ] || missing="$missing $package"
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+[ -z "$missing" ] && exit 0
 
-as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(sudo)
-echo "Installing: ${missing[*]}"
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+as_root=
+[ "$(id -u)" -eq 0 ] || as_root=sudo
+echo "Installing:$missing"
+$as_root apt-get update -qq
+# shellcheck disable=SC2086 # the list is split into packages on purpose
+$as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing

@@ -9,7 +9,7 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <unistd.h>
+#include <cstdlib>
 
 namespace {
 
@@ -25,7 +25,7 @@ public:
             QTimer::singleShot(0, [] {
                 std::fprintf(stderr, "first-frame rss_kb=%ld\n", ResidentKilobytes());
                 std::fflush(stderr);
-                ::_exit(0);
+                std::_Exit(0);
             });
         }
         return QObject::eventFilter(watched, event);
