@@ -1,16 +1,24 @@
 #!/usr/bin/env python3
-"""Start-up benchmark: the program against a plain Qt window with the same controls
-(bench/reference), side by side in one run, each ended by a probe at its first frame:
+"""Start-up benchmark: the program against its peers, side by side in one run, each ended at its
+first painted frame by the same probe (bench/firstframe, an X client that asks the DAMAGE
+extension for the first drawing into any of the program's windows):
 
-- instructions executed until the first frame, counted by valgrind's callgrind (repeatable on a
-  busy machine, where wall time is not);
-- wall time from starting the process to its first frame, best and median of many runs;
-- resident memory at the first frame (median).
+- horoscope: the program, on its forms layer;
+- straight Qt: the same window written straight on Qt Widgets in the cheapest way we know
+  (bench/reference), the bar for what the forms layer costs;
+- FLTK: the same window on FLTK 1.3 (bench/fltk), a lighter toolkit;
+- bare Qt: a Qt Widgets window with one label in the default font (bench/bare), what every Qt
+  program with text pays.
 
-Both run on a private Xvfb display without a window manager. Prints a table and the ratios of
-the program to the reference; the goal is 1.05 or less on instructions and on memory.
+For each: instructions executed until the first frame, counted by valgrind's callgrind (the
+median of a few runs: the count moves by a few per cent with the order in which the X server's
+replies arrive); wall time from starting the process to its first frame, best and median of
+many alternating runs; resident memory at the first frame (median). All run on a private Xvfb
+display without a window manager. Prints a table, then the ratios against the goals:
+instructions no more than FLTK's, resident memory within 1.05 of bare Qt's, and the program
+within 1.02 of straight Qt in instructions and memory.
 
-Usage: bench/startup.py [BUILD_DIR] [--runs N]"""
+Usage: bench/startup.py [BUILD_DIR] [--runs N] [--counts N]"""
 import argparse
 import os
 import re
@@ -18,41 +26,30 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 from xsession import XSession  # noqa: E402
 
-GOAL = 1.05
+NAMES = ("horoscope", "straight Qt", "FLTK", "bare Qt")
 
 
-def probe_env(session, build):
-    return {**session.env, "QT_PLUGIN_PATH": os.path.join(build, "bench", "plugins"),
-            "QT_QPA_GENERIC_PLUGINS": "firstframe", "QT_QPA_PLATFORM": "xcb"}
+def first_frame(probe, command, env):
+    """(milliseconds to the first frame, resident kB then) for one run of the command."""
+    done = subprocess.run([probe, *command], env=env, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE, text=True, timeout=60)
+    match = re.search(r"first-frame ms=([\d.]+) rss_kb=(\d+)", done.stderr)
+    if not match:
+        raise RuntimeError(f"{command[0]} drew no frame:\n{done.stderr}")
+    return float(match.group(1)), int(match.group(2))
 
 
-def first_frame(command, env):
-    """(seconds to the first frame, resident kB then) for one run of the command."""
-    start = time.perf_counter()
-    process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.PIPE, text=True)
-    for line in process.stderr:
-        match = re.match(r"first-frame rss_kb=(\d+)", line)
-        if match:
-            elapsed = time.perf_counter() - start
-            process.wait(30)
-            return elapsed, int(match.group(1))
-    process.wait(30)
-    raise RuntimeError(f"{command[0]} ended without drawing a frame")
-
-
-def instructions(command, env):
+def instructions(probe, command, env):
     with tempfile.TemporaryDirectory() as folder:
         out = os.path.join(folder, "callgrind.out")
-        subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", *command],
-                       env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True,
-                       timeout=300)
+        subprocess.run([probe, "valgrind", "--tool=callgrind", f"--callgrind-out-file={out}",
+                        *command], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       check=True, timeout=300)
         with open(out) as text:
             for line in text:
                 if line.startswith(("summary:", "totals:")):
@@ -63,48 +60,78 @@ def instructions(command, env):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("build", nargs="?", default=os.path.join(ROOT, "build"))
-    parser.add_argument("--runs", type=int, default=40)
+    parser.add_argument("--runs", type=int, default=40, help="timed runs of each program")
+    parser.add_argument("--counts", type=int, default=5, help="callgrind runs of each program")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
-    programs = {"horoscope": [os.path.join(build, "ui", "horoscope")],
-                "reference": [os.path.join(build, "bench", "reference_window")]}
+    bench = os.path.join(build, "bench")
+    probe = os.path.join(bench, "firstframe")
+    programs = dict(zip(NAMES, ([os.path.join(build, "ui", "horoscope")],
+                                [os.path.join(bench, "reference_window")],
+                                [os.path.join(bench, "fltk_window")],
+                                [os.path.join(bench, "bare_window")])))
+    missing = [command[0] for command in programs.values() if not os.access(command[0], os.X_OK)]
+    if missing:
+        sys.exit(f"not built: {', '.join(missing)} (configure with HOROSCOPE_BUILD_BENCHMARKS=ON "
+                 "and libfltk1.3-dev installed)")
 
     session = XSession(window_manager=False)
     try:
-        env = probe_env(session, build)
-        counts = {name: instructions(command, env) for name, command in programs.items()}
+        env = {**session.env, "QT_QPA_PLATFORM": "xcb"}
+        counts = {name: [] for name in programs}
+        for _ in range(args.counts):
+            for name, command in programs.items():
+                counts[name].append(instructions(probe, command, env))
         times = {name: [] for name in programs}
         memory = {name: [] for name in programs}
         for _ in range(3):  # warm the disk cache and the font cache
             for command in programs.values():
-                first_frame(command, env)
-        for _ in range(args.runs):  # alternate, so that both see the same machine
+                first_frame(probe, command, env)
+        for _ in range(args.runs):  # alternate, so that all see the same machine
             for name, command in programs.items():
-                seconds, resident = first_frame(command, env)
-                times[name].append(seconds)
+                milliseconds, resident = first_frame(probe, command, env)
+                times[name].append(milliseconds)
                 memory[name].append(resident)
     finally:
         session.close()
 
-    print(f"first frame on Xvfb, {args.runs} runs each\n")
-    print(f"{'':24}{'horoscope':>14}{'reference':>14}{'ratio':>8}")
-    rows = [
-        ("instructions", counts["horoscope"], counts["reference"], "{:,}"),
-        ("wall time, best (ms)", min(times["horoscope"]) * 1e3, min(times["reference"]) * 1e3,
-         "{:.1f}"),
-        ("wall time, median (ms)", statistics.median(times["horoscope"]) * 1e3,
-         statistics.median(times["reference"]) * 1e3, "{:.1f}"),
-        ("resident memory (kB)", statistics.median(memory["horoscope"]),
-         statistics.median(memory["reference"]), "{:,.0f}"),
+    rows = {
+        "instructions": {n: statistics.median(counts[n]) for n in programs},
+        "wall time, best (ms)": {n: min(times[n]) for n in programs},
+        "wall time, median (ms)": {n: statistics.median(times[n]) for n in programs},
+        "resident memory (kB)": {n: statistics.median(memory[n]) for n in programs},
+    }
+    formats = {"instructions": "{:,.0f}", "resident memory (kB)": "{:,.0f}"}
+    print(f"first frame on Xvfb: instructions the median of {args.counts} callgrind runs, "
+          f"times and memory of {args.runs} runs each\n")
+    print(f"{'':26}" + "".join(f"{name:>14}" for name in programs))
+    for label, values in rows.items():
+        form = formats.get(label, "{:.1f}")
+        print(f"{label:26}" + "".join(f"{form.format(values[n]):>14}" for n in programs))
+    spread = {n: (max(counts[n]) - min(counts[n])) / statistics.median(counts[n])
+              for n in programs}
+    print(f"{'instructions, spread':26}" + "".join(f"{spread[n]:>13.1%} " for n in programs))
+
+    ours = {label: values["horoscope"] for label, values in rows.items()}
+    goals = [
+        ("instructions / FLTK's", ours["instructions"] / rows["instructions"]["FLTK"], 1.0),
+        ("memory / bare Qt's", ours["resident memory (kB)"] /
+         rows["resident memory (kB)"]["bare Qt"], 1.05),
+        ("instructions / straight Qt's", ours["instructions"] /
+         rows["instructions"]["straight Qt"], 1.02),
+        ("memory / straight Qt's", ours["resident memory (kB)"] /
+         rows["resident memory (kB)"]["straight Qt"], 1.02),
+        ("wall time, median / straight Qt's", ours["wall time, median (ms)"] /
+         rows["wall time, median (ms)"]["straight Qt"], None),
     ]
-    ratios = {}
-    for label, ours, theirs, form in rows:
-        ratios[label] = ours / theirs
-        print(f"{label:24}{form.format(ours):>14}{form.format(theirs):>14}"
-              f"{ratios[label]:>8.3f}")
-    met = ratios["instructions"] <= GOAL and ratios["resident memory (kB)"] <= GOAL
-    print(f"\ngoal: instructions and memory within {GOAL} times the reference: "
-          f"{'met' if met else 'NOT met'}")
+    print("\nratios of horoscope")
+    met = True
+    for label, ratio, goal in goals:
+        verdict = ""
+        if goal is not None:
+            verdict = f"goal {goal:.2f}: {'met' if ratio <= goal else 'NOT met'}"
+            met = met and ratio <= goal
+        print(f"  {label:36}{ratio:7.3f}   {verdict}")
     return 0 if met else 1
 
 

@@ -1,8 +1,10 @@
 #include "tapplication.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QIcon>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
 
 #include <array>
 #include <cstdio>
@@ -108,9 +110,13 @@ void TApplication::Initialize()
     StartMessages::Release();
     std::atexit(EndIfLeftFromTheLoop);
 
-    const QString icon = QStringLiteral(":/application/icon.xpm");
-    if (QFile::exists(icon))
-        QApplication::setWindowIcon(QIcon(icon));
+    // Read as the XPM it is: left to guess, the toolkit would first load every installed image
+    // format to ask whether the picture is theirs.
+    QImageReader reader(QStringLiteral(":/application/icon.xpm"), "XPM");
+    reader.setAutoDetectImageFormat(false);
+    const QImage icon = reader.read();
+    if (!icon.isNull())
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
 }
 
 void TApplication::Run()

@@ -1,6 +1,15 @@
 #include "tbitbtn.h"
 
 #include <QKeyEvent>
+#include <QPixmap>
+
+namespace {
+
+// The close picture, built in as its pixels: an image read through the toolkit's image readers
+// has every installed image format asked first whether the data is theirs.
+#include "close.xpm"
+
+} // namespace
 
 TBitBtn::TBitBtn(QWidget *parent) : QPushButton(parent)
 {
@@ -19,7 +28,7 @@ void TBitBtn::SetKind(TBitBtnKind kind)
         // Alt+C presses it anywhere in the window, also where the platform makes no accelerators
         // of underlined letters (macOS).
         setShortcut(QKeySequence(Qt::ALT | Qt::Key_C));
-        setIcon(QIcon(QStringLiteral(":/forms/close.xpm")));
+        setIcon(QIcon(QPixmap(close_picture)));
     }
 }
 

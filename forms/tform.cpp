@@ -11,6 +11,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QFile>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QScrollBar>
@@ -87,12 +88,22 @@ std::optional<QColor> NamedColor(const QString &name)
     return std::nullopt;
 }
 
-// Font families to try in turn: where a Windows font is missing, a look-alike with Cyrillic that
-// the setup installs, so that the window looks the same on every machine.
+bool IsPlaceOrFont(const QString &name)
+{
+    return name == u"Left" || name == u"Top" || name == u"Width" || name == u"Height" ||
+           name == u"Font.Name" || name == u"Font.Height" || name == u"Font.Style";
+}
+
+// The font family for a font name: where a Windows font is missing, a look-alike with Cyrillic
+// that the setup installs, so that the window looks the same on every machine. The family is
+// chosen once, here: a font that asks for a missing family first has the toolkit look up that
+// family's fallbacks, at some cost, for every font made.
 QStringList FontFamilies(const QString &name)
 {
-    if (name == u"MS Sans Serif")
-        return {name, u"Liberation Sans"_s};
+    if (name == u"MS Sans Serif") {
+        static const bool installed = QFontDatabase::families().contains(name);
+        return {installed ? name : u"Liberation Sans"_s};
+    }
     return {name};
 }
 
@@ -183,34 +194,17 @@ private:
         QString hint;
         std::optional<bool> showHint;
 
-        // Place and size go first, so that a control that sizes itself to its contents has the
-        // last word.
+        // Place, size and font go first: a control that sizes itself to its contents then has
+        // the last word, and texts and rows are measured once, in their own font.
         for (const auto &[name, value] : description.properties) {
-            if (name == u"Left")
+            if (name == u"Left") {
                 bounds.moveLeft(value.integer);
-            else if (name == u"Top")
+            } else if (name == u"Top") {
                 bounds.moveTop(value.integer);
-            else if (name == u"Width")
+            } else if (name == u"Width") {
                 bounds.setWidth(value.integer);
-            else if (name == u"Height")
+            } else if (name == u"Height") {
                 bounds.setHeight(value.integer);
-        }
-        if (isForm)
-            form_->SetBounds(bounds.left(), bounds.top(), bounds.width(), bounds.height());
-        else
-            target->setGeometry(bounds);
-
-        for (const auto &[name, value] : description.properties) {
-            if (name == u"Left" || name == u"Top" || name == u"Width" || name == u"Height")
-                continue;
-            if (name == u"Color") {
-                if (const auto color = Color(description, value)) {
-                    QPalette palette = surface->palette();
-                    palette.setColor(surface->backgroundRole(), *color);
-                    palette.setColor(RowsRole(surface), *color);
-                    surface->setPalette(palette);
-                    surface->setAutoFillBackground(true);
-                }
             } else if (name == u"Font.Name") {
                 font.setFamilies(FontFamilies(value.text));
                 fontSet = true;
@@ -223,6 +217,26 @@ private:
                 font.setUnderline(value.items.contains(u"fsUnderline"_s));
                 font.setStrikeOut(value.items.contains(u"fsStrikeOut"_s));
                 fontSet = true;
+            }
+        }
+        if (isForm)
+            form_->SetBounds(bounds.left(), bounds.top(), bounds.width(), bounds.height());
+        else
+            target->setGeometry(bounds);
+        if (fontSet)
+            target->setFont(font);
+
+        for (const auto &[name, value] : description.properties) {
+            if (IsPlaceOrFont(name))
+                continue;
+            if (name == u"Color") {
+                if (const auto color = Color(description, value)) {
+                    QPalette palette = surface->palette();
+                    palette.setColor(surface->backgroundRole(), *color);
+                    palette.setColor(RowsRole(surface), *color);
+                    surface->setPalette(palette);
+                    surface->setAutoFillBackground(true);
+                }
             } else if (name == u"Font.Color") {
                 textColor = Color(description, value);
             } else if (name == u"Hint") {
@@ -243,8 +257,6 @@ private:
             }
         }
 
-        if (fontSet)
-            target->setFont(font);
         if (textColor) {
             QPalette palette = target->palette();
             palette.setColor(TextRole(target), *textColor);

@@ -25,10 +25,17 @@ void TLabel::changeEvent(QEvent *event)
 
 void TLabel::AdjustBounds()
 {
-    // An empty label keeps the size of one space, so that it still has a height.
-    const QString measured = text().isEmpty() ? QStringLiteral(" ") : text();
-    const QFontMetrics metrics = fontMetrics();
-    const QSize size(metrics.horizontalAdvance(measured), metrics.height());
+    // An empty label keeps the size of one space, so that it still has a height. The same text
+    // in the same font is measured once.
+    if (text() != measuredText_ || font() != measuredFont_ || !measuredSize_.isValid()) {
+        const QFontMetrics metrics = fontMetrics();
+        measuredSize_ =
+            QSize(metrics.horizontalAdvance(text().isEmpty() ? QStringLiteral(" ") : text()),
+                  metrics.height());
+        measuredText_ = text();
+        measuredFont_ = font();
+    }
+    const QSize size = measuredSize_;
     if (size == this->size())
         return;
     resize(size);

@@ -21,4 +21,9 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+
+private:
+    QString measuredText_;
+    QFont measuredFont_;
+    QSize measuredSize_;
 };

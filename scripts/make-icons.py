@@ -163,12 +163,12 @@ def icns(png_bytes):
 def main():
     icon_png = png(application_icon())
     outputs = {
-        os.path.join("ui", "horoscope.xpm"): xpm("horoscope", application_icon()),
+        os.path.join("ui", "horoscope.xpm"): xpm("horoscope_icon", application_icon()),
         os.path.join("packaging", "horoscope.png"): icon_png,
         os.path.join("packaging", "windows", "horoscope.ico"): ico(icon_png),
         os.path.join("packaging", "macos", "horoscope.icns"): icns(icon_png),
         os.path.join("packaging", "horoscope.svg"): application_svg(),
-        os.path.join("forms", "close.xpm"): xpm("close", CLOSE),
+        os.path.join("forms", "close.xpm"): xpm("close_picture", CLOSE),
     }
     for path, content in outputs.items():
         with open(os.path.join(ROOT, path), "wb") as out:

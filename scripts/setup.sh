@@ -24,6 +24,8 @@ if [ "$purpose" = test ]; then
     packages="$packages valgrind clang clang-tidy clang-format libclang-rt-14-dev"
     # accessibility over AT-SPI, and Wayland under a headless compositor
     packages="$packages dbus at-spi2-core python3-pyatspi qt6-wayland weston"
+    # the start-up benchmark's peers and probe, built with the tests
+    packages="$packages libfltk1.3-dev libx11-dev libxdamage-dev"
 fi
 
 missing=

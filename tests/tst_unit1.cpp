@@ -19,6 +19,8 @@ Q_GUI_EXPORT void qt_set_sequence_auto_mnemonic(bool on);
 
 namespace {
 
+#include "forms/close.xpm"
+
 const QStringList SubstituteFamilies = {u"MS Sans Serif"_s, u"Liberation Sans"_s};
 
 } // namespace
@@ -200,7 +202,7 @@ void tst_Unit1::pictures()
     QCOMPARE(icon.size(), QSize(32, 32));
     QVERIFY(icon.colorCount() <= 16 + 1); // sixteen colours and the transparent outside
     // The close picture is drawn at 18 by 18 and shown at its own size.
-    const QImage close(u":/forms/close.xpm"_s);
+    const QImage close(close_picture);
     QCOMPARE(close.size(), QSize(18, 18));
     QCOMPARE(form->BitBtn1->iconSize(), QSize(18, 18));
     QCOMPARE(form->BitBtn1->icon().availableSizes(), QList<QSize>{QSize(18, 18)});

@@ -1,54 +1,94 @@
-// A probe loaded into a Qt program as a generic plugin (QT_QPA_GENERIC_PLUGINS=firstframe): when
-// the program has drawn its first frame, it prints its resident memory and ends the process at
-// once, so that what is measured is the start-up alone, the same way for every program.
-#include "../resident_memory.h"
+// Starts a program and ends it at its first painted frame, the same way whatever toolkit draws
+// it: an X client that watches for new windows on the screen and asks the X server's DAMAGE
+// extension to report the first drawing into any of them. It then reads the program's resident
+// memory and ends it with SIGTERM (under valgrind, the tool still writes its counts).
+//
+// Usage: firstframe PROGRAM [ARGUMENT...]
+// Prints to standard error: first-frame ms=<from the start to the first drawing> rss_kb=<...>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QGenericPlugin>
-#include <QTimer>
-
+#include <array>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
-class FirstFrame : public QObject
+// Windows go away, and an InputOnly window has no contents to watch: such errors are expected.
+int IgnoreError(Display * /*display*/, XErrorEvent * /*error*/)
 {
-public:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        // The first paint event starts the first frame; once the event loop is back, the frame is
-        // drawn and on its way to the screen.
-        if (event->type() == QEvent::Paint && !seen_) {
-            seen_ = true;
-            QTimer::singleShot(0, [] {
-                std::fprintf(stderr, "first-frame rss_kb=%ld\n", ResidentKilobytes());
-                std::fflush(stderr);
-                std::_Exit(0);
-            });
-        }
-        return QObject::eventFilter(watched, event);
-    }
+    return 0;
+}
 
-private:
-    bool seen_ = false;
-};
+long ResidentKilobytesOf(pid_t pid)
+{
+    std::array<char, 64> path = {};
+    std::snprintf(path.data(), path.size(), "/proc/%d/statm", static_cast<int>(pid));
+    std::array<char, 128> text = {};
+    const int file = ::open(path.data(), O_RDONLY);
+    if (file < 0)
+        return -1;
+    const ssize_t length = ::read(file, text.data(), text.size() - 1);
+    ::close(file);
+    long size = 0;
+    long resident = 0;
+    if (length <= 0 || std::sscanf(text.data(), "%ld %ld", &size, &resident) != 2)
+        return -1;
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
 
 } // namespace
 
-class FirstFramePlugin : public QGenericPlugin
+int main(int argc, char *argv[])
 {
-    Q_OBJECT
-    Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "firstframe.json")
-
-public:
-    QObject *create(const QString &, const QString &) override
-    {
-        auto *probe = new FirstFrame;
-        QCoreApplication::instance()->installEventFilter(probe);
-        return probe;
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s PROGRAM [ARGUMENT...]\n", argv[0]);
+        return 2;
     }
-};
+    Display *display = XOpenDisplay(nullptr);
+    int damageEvent = 0;
+    int damageError = 0;
+    if (!display || !XDamageQueryExtension(display, &damageEvent, &damageError)) {
+        std::fprintf(stderr, "firstframe: no X display with the DAMAGE extension\n");
+        return 2;
+    }
+    XSetErrorHandler(IgnoreError);
+    // Watch for windows from before the program starts, so that each is watched from its
+    // creation: made on a window that is already shown, a damage object reports the whole window
+    // damaged at once, drawn or not.
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
 
-#include "firstframe.moc"
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execvp(argv[1], argv + 1);
+        std::perror("firstframe: cannot start the program");
+        std::_Exit(127);
+    }
+
+    while (true) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == CreateNotify) {
+            XDamageCreate(display, event.xcreatewindow.window, XDamageReportNonEmpty);
+        } else if (event.type == damageEvent + XDamageNotify) {
+            const std::chrono::duration<double, std::milli> elapsed =
+                std::chrono::steady_clock::now() - start;
+            const long resident = ResidentKilobytesOf(pid);
+            kill(pid, SIGTERM);
+            std::fprintf(stderr, "first-frame ms=%.3f rss_kb=%ld\n", elapsed.count(), resident);
+            break;
+        }
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    XCloseDisplay(display);
+    return 0;
+}

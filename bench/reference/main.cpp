@@ -1,8 +1,12 @@
 // The yardstick for the start-up benchmark: the same window written straight on Qt Widgets, with
-// the same controls, texts, fonts, colours, tooltips and pictures, and no forms layer.
+// the same controls, texts, fonts, colours, tooltips and pictures, and no forms layer, in the
+// cheapest way we know: the font family chosen once (a missing family makes Qt look up its
+// fallbacks for every font), pictures built in as pixels (read as files, they have every image
+// format plugin loaded to ask whether they are theirs), and every font set before its text.
 #include "horoscope/day_texts.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -10,10 +14,16 @@
 
 namespace {
 
+#include "forms/close.xpm"
+#include "ui/horoscope.xpm"
+
 QFont Font(int pixels, bool bold, bool italic)
 {
+    static const QString family = QFontDatabase::families().contains(u"MS Sans Serif")
+                                      ? QStringLiteral("MS Sans Serif")
+                                      : QStringLiteral("Liberation Sans");
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
+    font.setFamilies({family});
     font.setPixelSize(pixels);
     font.setBold(bold);
     font.setItalic(italic);
@@ -23,10 +33,11 @@ QFont Font(int pixels, bool bold, bool italic)
 QLabel *Label(QWidget *parent, int left, int top, const QString &text, const QFont &font,
               const QColor &color)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setAutoFillBackground(true);
+    auto *label = new QLabel(parent);
     label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setAutoFillBackground(true);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
@@ -42,7 +53,7 @@ QLabel *Label(QWidget *parent, int left, int top, const QString &text, const QFo
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/application/icon.xpm")));
+    QApplication::setWindowIcon(QIcon(QPixmap(horoscope_icon)));
 
     QScrollArea window;
     window.setFrameShape(QFrame::NoFrame);
@@ -80,11 +91,12 @@ int main(int argc, char *argv[])
         }
     });
 
-    auto *close = new QPushButton(QIcon(QStringLiteral(":/forms/close.xpm")),
-                                  QStringLiteral("&Close"), client);
+    auto *close = new QPushButton(client);
     close->setGeometry(400, 296, 75, 25);
-    close->setIconSize(QSize(18, 18));
     close->setFont(Font(13, false, false));
+    close->setIcon(QIcon(QPixmap(close_picture)));
+    close->setText(QStringLiteral("&Close"));
+    close->setIconSize(QSize(18, 18));
     close->setToolTip(QStringLiteral("выберите Close для выхода из программы"));
     QObject::connect(close, &QPushButton::clicked, &window, &QWidget::close);
 
