@@ -1,5 +1,6 @@
 #include "tform.h"
 
+#include "formcolors.h"
 #include "formdescription.h"
 #include "physicalkey.h"
 #include "tbitbtn.h"
@@ -7,7 +8,6 @@
 #include "tlistbox.h"
 
 #include <QAbstractButton>
-#include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QFile>
@@ -64,7 +64,7 @@ QWidget *CreateControl(const QString &className, QWidget *parent)
 }
 
 // The standard named colours, and the system's colours as the palette's roles.
-std::optional<QColor> NamedColor(const QString &name)
+std::optional<FormColors::Color> NamedColor(const QString &name)
 {
     static const std::map<QString, QColor> fixed = {
         {u"clBlack"_s, QColor(0, 0, 0)},        {u"clMaroon"_s, QColor(128, 0, 0)},
@@ -84,7 +84,7 @@ std::optional<QColor> NamedColor(const QString &name)
     if (const auto it = fixed.find(name); it != fixed.end())
         return it->second;
     if (const auto it = system.find(name); it != system.end())
-        return QApplication::palette().color(it->second);
+        return it->second;
     return std::nullopt;
 }
 
@@ -105,22 +105,6 @@ QStringList FontFamilies(const QString &name)
         return {installed ? name : u"Liberation Sans"_s};
     }
     return {name};
-}
-
-// The palette roles that a control paints its background and its text with: a list paints its
-// rows in the base and text colours, other controls in their own roles.
-QPalette::ColorRole RowsRole(const QWidget *control)
-{
-    if (const auto *view = qobject_cast<const QAbstractItemView *>(control))
-        return view->viewport()->backgroundRole();
-    return control->backgroundRole();
-}
-
-QPalette::ColorRole TextRole(const QWidget *control)
-{
-    if (qobject_cast<const QAbstractItemView *>(control))
-        return QPalette::Text;
-    return control->foregroundRole();
 }
 
 QVariant ToVariant(const FormDescription::Value &value)
@@ -148,7 +132,7 @@ QVariant ToVariant(const FormDescription::Value &value)
 class Builder
 {
 public:
-    explicit Builder(TForm *form) : form_(form) {}
+    explicit Builder(TForm *form) : form_(form), colors_(new FormColors(form)) {}
 
     void Build(const FormDescription &description)
     {
@@ -190,7 +174,8 @@ private:
         QRect bounds = target->geometry();
         QFont font = target->font();
         bool fontSet = false;
-        std::optional<QColor> textColor;
+        std::optional<FormColors::Color> background;
+        std::optional<FormColors::Color> textColor;
         QString hint;
         std::optional<bool> showHint;
 
@@ -230,13 +215,7 @@ private:
             if (IsPlaceOrFont(name))
                 continue;
             if (name == u"Color") {
-                if (const auto color = Color(description, value)) {
-                    QPalette palette = surface->palette();
-                    palette.setColor(surface->backgroundRole(), *color);
-                    palette.setColor(RowsRole(surface), *color);
-                    surface->setPalette(palette);
-                    surface->setAutoFillBackground(true);
-                }
+                background = Color(description, value);
             } else if (name == u"Font.Color") {
                 textColor = Color(description, value);
             } else if (name == u"Hint") {
@@ -257,10 +236,16 @@ private:
             }
         }
 
-        if (textColor) {
-            QPalette palette = target->palette();
-            palette.setColor(TextRole(target), *textColor);
-            target->setPalette(palette);
+        if (isForm) {
+            formBackground_ = background;
+            formText_ = textColor;
+            colors_->Keep(form_, surface, background, textColor, background);
+        } else {
+            // A control without colours of its own takes the form's text colour, and its text
+            // stands on the form's background unless it paints one of its own.
+            const bool onTheForm = FormColors::RowsRole(target) == QPalette::Window;
+            colors_->Keep(target, target, background, textColor ? textColor : formText_,
+                          background ? background : (onTheForm ? formBackground_ : std::nullopt));
         }
         // A control shows its hint as a tooltip if it says so, or else if its form does.
         if (isForm)
@@ -297,8 +282,8 @@ private:
         Warn(description, u"cannot bind %1 to %2"_s.arg(event, handler));
     }
 
-    std::optional<QColor> Color(const FormDescription &description,
-                                const FormDescription::Value &value)
+    std::optional<FormColors::Color> Color(const FormDescription &description,
+                                           const FormDescription::Value &value)
     {
         const auto color = NamedColor(value.text);
         if (!color)
@@ -313,6 +298,9 @@ private:
     }
 
     TForm *form_;
+    FormColors *colors_; // owned by the form
+    std::optional<FormColors::Color> formBackground_;
+    std::optional<FormColors::Color> formText_;
     bool formShowsHints_ = false;
     std::vector<std::pair<int, QWidget *>> tabOrder_;
 };

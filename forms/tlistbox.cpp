@@ -77,6 +77,12 @@ void TListBox::SetItemIndex(int index)
         setCurrentRow(-1, QItemSelectionModel::Clear);
 }
 
+void TListBox::SetItemDescription(int row, const QString &description)
+{
+    if (QListWidgetItem *rowItem = item(row))
+        rowItem->setData(Qt::AccessibleDescriptionRole, description);
+}
+
 void TListBox::SetItemHeight(int height)
 {
     itemHeight_ = height;

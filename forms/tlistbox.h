@@ -30,6 +30,9 @@ public:
     int ItemIndex() const;
     void SetItemIndex(int index);
 
+    // What a screen reader says of a row after its text.
+    void SetItemDescription(int row, const QString &description);
+
     int ItemHeight() const { return itemHeight_; }
     void SetItemHeight(int height);
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Takes the README's screenshot of the real window: the program on a private X display with the
+"""Takes the README's screenshots of the real window: the program on a private X display with the
 openbox window manager, the sign «рак» chosen by a real click, the window with its frame saved
-as docs/screenshot.png.
+as docs/screenshot.png, and the same under the GTK theme's dark variant as
+docs/screenshot-dark.png.
 
 Usage: scripts/screenshot.py [PROGRAM]   (default: build/ui/horoscope)"""
 import os
@@ -14,10 +15,9 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 from xsession import XSession, wait_for  # noqa: E402
 
 
-def main():
-    program = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "ui", "horoscope")
-    output = os.path.join(ROOT, "docs", "screenshot.png")
+def shoot(program, output, environment):
     session = XSession(width=800, height=600)
+    session.env.update(environment)
     try:
         process, window = session.start(program)
         # Wait until the program has fitted itself to the window manager's frame.
@@ -33,7 +33,7 @@ def main():
         if not outer:
             raise RuntimeError("the window did not take its size")
         x, y, _, _ = session.client_origin(window)
-        session.xdotool("mousemove", "--sync", str(x + 48), str(y + 24 + 3 * 20 + 10), "click", "1")
+        session.click(x + 48, y + 24 + 3 * 20 + 10)
         session.xdotool("mousemove", "0", "0")  # no tooltip in the picture
         time.sleep(0.5)
         left, top, width, height = outer
@@ -44,6 +44,13 @@ def main():
     finally:
         session.close()
     print("wrote", os.path.relpath(output, ROOT))
+
+
+def main():
+    program = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "ui", "horoscope")
+    shoot(program, os.path.join(ROOT, "docs", "screenshot.png"), {})
+    shoot(program, os.path.join(ROOT, "docs", "screenshot-dark.png"),
+          {"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita:dark"})
 
 
 if __name__ == "__main__":

@@ -24,6 +24,9 @@ if [ "$purpose" = test ]; then
     packages="$packages valgrind clang clang-tidy clang-format libclang-rt-14-dev"
     # accessibility over AT-SPI, and Wayland under a headless compositor
     packages="$packages dbus at-spi2-core python3-pyatspi qt6-wayland weston"
+    # a screen reader whose speech goes nowhere, and desktop styles and themes, light and dark
+    packages="$packages orca speech-dispatcher speech-dispatcher-espeak-ng"
+    packages="$packages speech-dispatcher-audio-plugins adwaita-qt6 qt6-gtk-platformtheme"
     # the start-up benchmark's peers and probe, built with the tests
     packages="$packages libfltk1.3-dev libx11-dev libxdamage-dev"
 fi

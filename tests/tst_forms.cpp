@@ -1,5 +1,6 @@
 // The forms layer on its own: reading descriptions, building a form from one and reporting what it
 // cannot build, and the label's sizing.
+#include "forms/formcolors.h"
 #include "forms/formdescription.h"
 #include "forms/physicalkey.h"
 #include "forms/tform.h"
@@ -7,6 +8,7 @@
 #include "forms/tlistbox.h"
 
 #include <QProcess>
+#include <QProxyStyle>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -62,6 +64,27 @@ private slots:
     void labelSizesToItsText();
     void latinLetterOfKey_data();
     void latinLetterOfKey();
+    void legibleText_data();
+    void legibleText();
+    void coloursOutlastAStyle();
+};
+
+// A style that, as some desktop styles do, paints every widget it polishes in its own colours.
+class RepaintingStyle : public QProxyStyle
+{
+public:
+    RepaintingStyle() : QProxyStyle(u"Fusion"_s) {}
+
+    void polish(QWidget *widget) override
+    {
+        QProxyStyle::polish(widget);
+        QPalette palette = widget->palette();
+        for (auto role : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text})
+            palette.setColor(role, QColor(60, 60, 60));
+        widget->setPalette(palette);
+        widget->setAutoFillBackground(false);
+    }
+    using QProxyStyle::polish;
 };
 
 void tst_Forms::parse()
@@ -348,6 +371,85 @@ void tst_Forms::latinLetterOfKey()
     QFETCH(QString, letter);
     const auto found = LatinLetterOfKey(scanCode, platform);
     QCOMPARE(found ? QString(QChar::fromLatin1(*found)) : QString(), letter);
+}
+
+void tst_Forms::legibleText_data()
+{
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<QColor>("drawn");
+    const QColor yellow(255, 255, 0);
+    QTest::newRow("black on yellow stays") << QColor(0, 0, 0) << yellow << QColor(0, 0, 0);
+    QTest::newRow("a dark theme's light text on yellow: black")
+        << QColor(238, 238, 236) << yellow << QColor(0, 0, 0);
+    QTest::newRow("grey on yellow, 4.1:1: black")
+        << QColor(120, 120, 120) << yellow << QColor(0, 0, 0);
+    QTest::newRow("dark grey on yellow, 6.4:1, stays")
+        << QColor(90, 90, 90) << yellow << QColor(90, 90, 90);
+    QTest::newRow("dark text on navy: white")
+        << QColor(40, 40, 40) << QColor(0, 0, 128) << QColor(255, 255, 255);
+    QTest::newRow("light text on navy stays")
+        << QColor(230, 230, 230) << QColor(0, 0, 128) << QColor(230, 230, 230);
+}
+
+void tst_Forms::legibleText()
+{
+    QFETCH(QColor, text);
+    QFETCH(QColor, background);
+    QFETCH(QColor, drawn);
+    QCOMPARE(LegibleOn(text, background), drawn);
+    QVERIFY(qAbs(ContrastRatio(QColor(0, 0, 0), QColor(255, 255, 255)) - 21.0) < 1e-9);
+    QCOMPARE(ContrastRatio(text, text), 1.0);
+}
+
+void tst_Forms::coloursOutlastAStyle()
+{
+    TFixtureForm form;
+    form.ReadDescription(*FormDescription::Parse(uR"(
+        object Main: TFixtureForm
+          Color = clYellow Font.Color = clWindowText
+          object Quiet: TLabel Caption = 'x' end
+          object List: TListBox Color = clWindow Font.Color = clWindowText end
+        end
+    )"_s));
+    RepaintingStyle style;
+    form.setStyle(&style); // polishes the form again, in the style's colours
+    for (QWidget *child : form.findChildren<QWidget *>())
+        child->setStyle(&style);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    // The fixed colours are back; the system's follow the theme, not the style.
+    QWidget *area = form.ClientArea();
+    QVERIFY(area->autoFillBackground());
+    QCOMPARE(area->palette().color(QPalette::Window), QColor(255, 255, 0));
+    QCOMPARE(area->grab().toImage().pixelColor(area->width() - 2, area->height() - 2),
+             QColor(255, 255, 0));
+    QCOMPARE(form.List->palette().color(QPalette::Base),
+             QApplication::palette(form.List).color(QPalette::Base));
+    // A system text colour on the fixed yellow stays legible, whatever the style made of it.
+    QVERIFY(ContrastRatio(form.Quiet->palette().color(QPalette::WindowText), QColor(255, 255, 0)) >=
+            4.5);
+
+    // The theme turns dark while the program runs: the list follows, the yellow stays, and the
+    // label's text, now the theme's light text, is drawn black on the yellow.
+    const QPalette light = QApplication::palette();
+    const QPalette lightLists = QApplication::palette(form.List);
+    const auto restore = qScopeGuard([&] {
+        QApplication::setPalette(light);
+        QApplication::setPalette(lightLists, "QAbstractItemView");
+    });
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(40, 40, 40));
+    dark.setColor(QPalette::WindowText, QColor(238, 238, 236));
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, QColor(238, 238, 236));
+    QApplication::setPalette(dark, "QAbstractItemView"); // a theme has palettes for lists too
+    QApplication::setPalette(dark);
+    QCOMPARE(form.List->palette().color(QPalette::Base), QColor(30, 30, 30));
+    QCOMPARE(form.List->palette().color(QPalette::Text), QColor(238, 238, 236));
+    QCOMPARE(area->palette().color(QPalette::Window), QColor(255, 255, 0));
+    QCOMPARE(form.Quiet->palette().color(QPalette::WindowText), QColor(0, 0, 0));
 }
 
 QTEST_MAIN(tst_Forms)

@@ -5,6 +5,7 @@
 #include "day_text.h"
 #include "horoscope/day_texts.h"
 
+#include <QAccessible>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -52,6 +53,8 @@ private slots:
     void onlyTheLeftButtonChooses_data();
     void onlyTheLeftButtonChooses();
     void altWithACyrillicLetterTypesNothing();
+    void screenReadersHearTheDays_data();
+    void screenReadersHearTheDays();
     void noTextLeavesTheLabel();
     void keysThatDoNothing();
 
@@ -459,6 +462,33 @@ void tst_Unit1::altWithACyrillicLetterTypesNothing()
     QApplication::sendEvent(form->ListBox1, &press);
     QCOMPARE(form->ListBox1->ItemIndex(), -1);
     QVERIFY(form->Label3->Caption().isEmpty());
+}
+
+void tst_Unit1::screenReadersHearTheDays_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("heard");
+    QTest::newRow("овен") << 0 << u"Благоприятные 20. Неблагоприятные 24-13."_s;
+    QTest::newRow("близнецы, no unfavourable days") << 2 << u"Благоприятные 12-19."_s;
+    QTest::newRow("рак") << 3 << u"Благоприятные 24,30,2,6,12,16. Неблагоприятные 26,5,18."_s;
+    QTest::newRow("водолей, as it stands") << 10 << u"Благоприятные 32-22."_s;
+    QTest::newRow("рыбы") << 11 << u"Благоприятные 20. Неблагоприятные 1,2."_s;
+}
+
+void tst_Unit1::screenReadersHearTheDays()
+{
+    QFETCH(int, row);
+    QFETCH(QString, heard);
+    ClickRow(row);
+    // The row's description, which a screen reader says after the row's name; the day line
+    // itself keeps its text as it is.
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(form->ListBox1);
+    QVERIFY(list);
+    QAccessibleInterface *item = list->child(row);
+    QVERIFY(item);
+    QCOMPARE(item->text(QAccessible::Name), form->ListBox1->item(row)->text());
+    QCOMPARE(item->text(QAccessible::Description), heard);
+    QCOMPARE(form->Label3->Caption(), DayText(row));
 }
 
 void tst_Unit1::noTextLeavesTheLabel()

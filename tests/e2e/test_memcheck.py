@@ -36,7 +36,7 @@ class Memcheck(unittest.TestCase):
         process, window = session.start(
             "valgrind", "--tool=memcheck", "--leak-check=full", "--show-leak-kinds=definite",
             "--errors-for-leak-kinds=definite", "--error-exitcode=99", "--num-callers=30",
-            "--child-silent-after-fork=yes",
+            "--child-silent-after-fork=yes", "--keep-debuginfo=yes",
             f"--suppressions={os.path.join(SOURCE, 'tests', 'sanitizers', 'valgrind.supp')}",
             f"--log-file={log.name}", PROGRAM, timeout=120)
         try:

@@ -10,6 +10,16 @@ import tempfile
 import time
 
 
+def stop(process, timeout):
+    """Asks a process to end, and ends it if it has not within `timeout` seconds."""
+    process.terminate()
+    try:
+        process.wait(timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 def wait_for(condition, timeout=10.0, interval=0.05):
     """Polls condition until it returns something true, and returns that; None on time-out."""
     deadline = time.monotonic() + timeout
@@ -109,14 +119,8 @@ class XSession:
             self._keyboard.close()
         self._keyboard = None
         for process in (self.wm, self.xvfb):
-            if process is None:
-                continue
-            process.terminate()
-            try:
-                process.wait(5)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
+            if process is not None:
+                stop(process, 5)
         shutil.rmtree(self.runtime, ignore_errors=True)
 
     def run(self, *command, check=False, input=None):
