@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -30,6 +31,25 @@ QColor Resolve(const FormColors::Color &color, const QWidget *widget)
 bool IsSystem(const std::optional<FormColors::Color> &color)
 {
     return color && std::holds_alternative<QPalette::ColorRole>(*color);
+}
+
+// Gives `widget` the colour in these roles, in every colour group; a palette that has it already
+// is left as it is, which spares the widget and its children a palette change.
+void SetColor(QWidget *widget, std::initializer_list<QPalette::ColorRole> roles,
+              const QColor &color)
+{
+    QPalette palette = widget->palette();
+    bool changed = false;
+    for (const QPalette::ColorRole role : roles) {
+        for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            if (palette.color(group, role) != color) {
+                palette.setColor(group, role, color);
+                changed = true;
+            }
+        }
+    }
+    if (changed)
+        widget->setPalette(palette);
 }
 
 } // namespace
@@ -119,11 +139,9 @@ void FormColors::Apply(const Kept &kept)
     QWidget *surface = kept.surface;
     if (kept.background) {
         const QColor color = Resolve(*kept.background, surface);
-        QPalette palette = surface->palette();
-        palette.setColor(surface->backgroundRole(), color);
-        palette.setColor(RowsRole(surface), color);
-        surface->setPalette(palette);
-        surface->setAutoFillBackground(true);
+        SetColor(surface, {surface->backgroundRole(), RowsRole(surface)}, color);
+        if (!surface->autoFillBackground())
+            surface->setAutoFillBackground(true);
     }
     if (kept.text) {
         QWidget *control = kept.control;
@@ -132,8 +150,6 @@ void FormColors::Apply(const Kept &kept)
         // backgrounds, not for this one.
         if (IsSystem(kept.text) && kept.textBackground && !IsSystem(kept.textBackground))
             color = LegibleOn(color, std::get<QColor>(*kept.textBackground));
-        QPalette palette = control->palette();
-        palette.setColor(TextRole(control), color);
-        control->setPalette(palette);
+        SetColor(control, {TextRole(control)}, color);
     }
 }
