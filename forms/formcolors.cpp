@@ -104,28 +104,22 @@ void FormColors::Keep(QWidget *control, QWidget *surface, std::optional<Color> b
 bool FormColors::eventFilter(QObject *watched, QEvent *event)
 {
     // Polish and StyleChange come after a style has had its way with the widget; a palette
-    // change after the theme's colours are in place. The palette changes that applying the
-    // colours makes are not heard.
-    if (applying_)
-        return QObject::eventFilter(watched, event);
+    // change after the theme's colours are in place, and each widget whose palette changes hears
+    // of it. The palette changes that applying the colours makes are not heard.
     switch (event->type()) {
     case QEvent::ApplicationPaletteChange:
-    case QEvent::PaletteChange: {
-        const QScopedValueRollback guard(applying_, true);
-        for (const Kept &kept : kept_)
-            Apply(kept);
-        break;
-    }
+    case QEvent::PaletteChange:
     case QEvent::Polish:
     case QEvent::StyleChange:
-    case QEvent::Show: {
-        const QScopedValueRollback guard(applying_, true);
-        for (const Kept &kept : kept_) {
-            if (kept.control == watched || kept.surface == watched)
-                Apply(kept);
+    case QEvent::Show:
+        if (!applying_) {
+            const QScopedValueRollback guard(applying_, true);
+            for (const Kept &kept : kept_) {
+                if (kept.control == watched || kept.surface == watched)
+                    Apply(kept);
+            }
         }
         break;
-    }
     default:
         break;
     }

@@ -14,7 +14,7 @@ import warnings
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from wsession import WaylandSession  # noqa: E402
-from xsession import XSession, wait_for  # noqa: E402
+from xsession import XSession, end, wait_for  # noqa: E402
 
 PROGRAM = None
 SOURCE = None
@@ -86,15 +86,9 @@ class Accessibility:
 
     def setUp(self):
         self.process = self.start()
-        self.addCleanup(self.stop)
+        self.addCleanup(end, self.process)
         self.frame = wait_for(self.find_frame, 15)
         self.assertIsNotNone(self.frame, "the program's window is not on the accessibility bus")
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-        self.process.wait()
-        self.process.stdout.close()
 
     def find_frame(self):
         for application in pyatspi.Registry.getDesktop(0):

@@ -13,7 +13,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import XSession  # noqa: E402
+from xsession import XSession, end  # noqa: E402
 
 PROGRAM = None
 SOURCE = None
@@ -53,10 +53,7 @@ class Memcheck(unittest.TestCase):
             session.xdotool("key", "alt+c")
             process.wait(120)  # memcheck's own leak search takes a while at the end
         finally:
-            if process.poll() is None:
-                process.kill()
-            process.wait()
-            process.stdout.close()
+            end(process)
         with open(log.name, encoding="utf-8", errors="replace") as text:
             report = text.read()
         self.assertTrue("ERROR SUMMARY: 0 errors" in report, report[-6000:])

@@ -15,7 +15,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import ALT_L, RUSSIAN, XSession, stop, wait_for  # noqa: E402
+from xsession import ALT_L, RUSSIAN, XSession, end, stop, wait_for  # noqa: E402
 
 PROGRAM = None
 SYSTEM_PYTHON = None
@@ -85,15 +85,9 @@ class ScreenReader(unittest.TestCase):
     def setUp(self):
         self.mark = len(spoken(0))
         self.process, self.window = SESSION.start(PROGRAM, timeout=30)
-        self.addCleanup(self.stop)
+        self.addCleanup(end, self.process)
         SESSION.xdotool("windowactivate", "--sync", self.window)
         self.hear('"гороскоп" frame.')
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-        self.process.wait()
-        self.process.stdout.close()
 
     def hear(self, *utterances):
         """Waits until Orca has said these utterances in this order, after what it said before;

@@ -10,7 +10,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import XSession, wait_for  # noqa: E402
+from xsession import XSession, end, wait_for  # noqa: E402
 
 PROGRAM = None
 SESSION = None
@@ -65,7 +65,7 @@ class Themes(unittest.TestCase):
             process, window = SESSION.start(PROGRAM, timeout=30)
         finally:
             SESSION.env = saved
-        self.addCleanup(lambda: (process.kill(), process.wait(), process.stdout.close()))
+        self.addCleanup(end, process)
         SESSION.xdotool("windowactivate", "--sync", window)
         x, y, _, _ = SESSION.client_origin(window)
         empty_line = SESSION.pixels(window, *DAY_LINE)

@@ -15,7 +15,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import ALT_L, RUSSIAN, XSession, wait_for  # noqa: E402
+from xsession import ALT_L, RUSSIAN, XSession, end, wait_for  # noqa: E402
 
 PROGRAM = None
 SESSION = None
@@ -37,20 +37,13 @@ def tearDownModule():
 class WindowTest(unittest.TestCase):
     def setUp(self):
         self.process, self.window = SESSION.start(PROGRAM)
-        self.addCleanup(self.stop, self.process)
+        self.addCleanup(end, self.process)
         # The window manager frames the window and the program fits itself to the frame.
         self.assertTrue(wait_for(lambda: self.outer_geometry() == (178, 116, 599, 459), 20),
                         f"frame at {self.outer_geometry()}")
         SESSION.xdotool("windowactivate", "--sync", self.window)
         self.assertTrue(wait_for(
             lambda: SESSION.run("xdotool", "getactivewindow").strip() == self.window, 20))
-
-    @staticmethod
-    def stop(process):
-        if process.poll() is None:
-            process.kill()
-        process.wait()
-        process.stdout.close()
 
     def outer_geometry(self):
         x, y, width, height = SESSION.client_origin(self.window)
@@ -218,7 +211,7 @@ class Starting(unittest.TestCase):
     def test_arguments_are_ignored(self):
         process, window = SESSION.start(PROGRAM, "-platform", "offscreen", "-reverse", "--help",
                                         "-style", "windows", "stray")
-        self.addCleanup(WindowTest.stop, process)
+        self.addCleanup(end, process)
         # Still on this display, laid out left to right: the list's white at its designed place.
         self.assertTrue(wait_for(lambda: SESSION.pixels(
             window, LIST_LEFT + 10, LIST_TOP + 280, 1, 1) == bytes([255, 255, 255]), 20))
@@ -230,9 +223,9 @@ class Starting(unittest.TestCase):
 
     def test_two_copies_are_independent(self):
         first, first_window = SESSION.start(PROGRAM)
-        self.addCleanup(WindowTest.stop, first)
+        self.addCleanup(end, first)
         second, second_window = SESSION.start(PROGRAM)
-        self.addCleanup(WindowTest.stop, second)
+        self.addCleanup(end, second)
         self.assertNotEqual(first_window, second_window)
 
         SESSION.xdotool("windowactivate", "--sync", first_window)
@@ -253,7 +246,7 @@ class Starting(unittest.TestCase):
 
     def test_closing_at_once(self):
         process, window = SESSION.start(PROGRAM)
-        self.addCleanup(WindowTest.stop, process)
+        self.addCleanup(end, process)
         SESSION.xdotool("windowactivate", "--sync", window, "key", "alt+F4")
         self.assertEqual(process.wait(20), 0)
 
@@ -285,7 +278,7 @@ class WithoutWindowManager(unittest.TestCase):
         self.addCleanup(session.close)
         session.xdotool("mousemove", "--sync", "1270", "1010")  # not over the window
         process, window = session.start(PROGRAM)
-        self.addCleanup(WindowTest.stop, process)
+        self.addCleanup(end, process)
         empty = YELLOW * (DAY_LINE[2] * DAY_LINE[3])
         self.assertTrue(wait_for(lambda: session.pixels(window, *DAY_LINE) == empty, 20))
         session.xdotool("key", "Down")
@@ -308,14 +301,14 @@ class LosingTheDisplay(unittest.TestCase):
         session = XSession()
         self.addCleanup(session.close)
         process, _ = session.start(PROGRAM)
-        self.addCleanup(WindowTest.stop, process)
+        self.addCleanup(end, process)
         session.xvfb.terminate()
         session.xvfb.wait()
         self.assert_ends_without_crash(process)
 
     def test_the_window_is_killed(self):
         process, window = SESSION.start(PROGRAM)
-        self.addCleanup(WindowTest.stop, process)
+        self.addCleanup(end, process)
         SESSION.xdotool("windowkill", window)
         self.assert_ends_without_crash(process)
 

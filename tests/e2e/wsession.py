@@ -4,7 +4,7 @@ import shutil
 import subprocess
 import tempfile
 
-from xsession import wait_for
+from xsession import stop, wait_for
 
 
 class WaylandSession:
@@ -23,12 +23,7 @@ class WaylandSession:
             raise RuntimeError("weston did not start")
 
     def close(self):
-        self.weston.terminate()
-        try:
-            self.weston.wait(5)
-        except subprocess.TimeoutExpired:
-            self.weston.kill()
-            self.weston.wait()
+        stop(self.weston, 5)
         shutil.rmtree(self.runtime, ignore_errors=True)
 
     def start(self, program, *args):

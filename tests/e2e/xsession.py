@@ -10,6 +10,15 @@ import tempfile
 import time
 
 
+def end(program):
+    """Ends a program started with its output piped (as the sessions start them), if it still
+    runs, and closes its output."""
+    if program.poll() is None:
+        program.kill()
+    program.wait()
+    program.stdout.close()
+
+
 def stop(process, timeout):
     """Asks a process to end, and ends it if it has not within `timeout` seconds."""
     process.terminate()
