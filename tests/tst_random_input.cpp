@@ -60,9 +60,16 @@ void tst_RandomInput::Open()
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
 }
 
+// A point in the window or just outside it. Never (0,0): QTest takes the null point for the
+// window's centre, and would click elsewhere than the test thinks.
 QPoint tst_RandomInput::AnyPoint()
 {
-    return QPoint(random.bounded(-5, form->width() + 5), random.bounded(-5, form->height() + 5));
+    QPoint point;
+    while (point.isNull()) {
+        point =
+            QPoint(random.bounded(-5, form->width() + 5), random.bounded(-5, form->height() + 5));
+    }
+    return point;
 }
 
 // Whether a point of the window lies on the part of the Close button that can be seen.
