@@ -15,21 +15,8 @@ import sys
 import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-HEADER = os.path.join("horoscope", "day_texts.h")
-
-
-def texts(lines):
-    """(line number, literal) for each entry of DayTexts."""
-    inside = False
-    for number, line in enumerate(lines):
-        if "DayTexts = {" in line:
-            inside = True
-        elif inside and line.startswith("};"):
-            return
-        elif inside:
-            match = re.match(r'\s*"([^"]*)"', line)
-            if match:
-                yield number, match.group(1)
+sys.path.insert(0, os.path.join(ROOT, "tests"))
+from day_texts import HEADER, entries  # noqa: E402
 
 
 def mutants(text):
@@ -62,7 +49,7 @@ def main():
     with open(os.path.join(ROOT, HEADER), encoding="utf-8") as source:
         lines = source.readlines()
     jobs, names = [], []
-    for number, text in texts(lines):
+    for number, text in entries(lines):
         for name, new in mutants(text):
             jobs.append((lines, number, text, new))
             names.append(f"line {number + 1}: {name}")

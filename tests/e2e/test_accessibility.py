@@ -6,15 +6,16 @@ switches it on, through the accessibility bus's ScreenReaderEnabled.
 
 Usage: test_accessibility.py PROGRAM SOURCE_DIR [unittest options]"""
 import os
-import re
 import subprocess
 import sys
 import unittest
 import warnings
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from day_texts import day_texts  # noqa: E402
 from wsession import WaylandSession  # noqa: E402
-from xsession import XSession, end, wait_for  # noqa: E402
+from xsession import SessionBus, XSession, end, wait_for  # noqa: E402
 
 PROGRAM = None
 SOURCE = None
@@ -25,30 +26,21 @@ SIGNS = ["овен", "телец", "близнецы", "рак", "лев", "де
          "козерог", "водолей", "рыбы "]
 
 
-def day_texts():
-    """The day-list texts as the program's table holds them."""
-    with open(os.path.join(SOURCE, "horoscope", "day_texts.h"), encoding="utf-8") as header:
-        table = header.read().split("DayTexts = {", 1)[1].split("};", 1)[0]
-    return re.findall(r'^\s*"([^"]*)"', table, re.MULTILINE)
-
-
 def setUpModule():
     global BUS, pyatspi
-    BUS = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"],
-                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    os.environ["DBUS_SESSION_BUS_ADDRESS"] = BUS.stdout.readline().strip()
+    # One bus for both desktops: the AT-SPI bindings below connect once, to the bus named here.
+    BUS = SessionBus()
+    unittest.addModuleCleanup(BUS.close)
+    os.environ["DBUS_SESSION_BUS_ADDRESS"] = BUS.address
     subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
                     "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
                     "string:org.a11y.Status", "string:ScreenReaderEnabled",
                     "variant:boolean:true"], check=True, capture_output=True)
+    # The bindings find the accessibility bus first by these, then through the session bus.
+    for name in ("AT_SPI_BUS_ADDRESS", "DISPLAY"):
+        os.environ.pop(name, None)
     import pyatspi as atspi  # connects to the bus named above
     pyatspi = atspi
-
-
-def tearDownModule():
-    BUS.terminate()
-    BUS.wait()
-    BUS.stdout.close()
 
 
 def descendants(accessible, role):
@@ -75,11 +67,8 @@ class Accessibility:
     @classmethod
     def setUpClass(cls):
         cls.session = cls.Session()
-        cls.session.env["DBUS_SESSION_BUS_ADDRESS"] = os.environ["DBUS_SESSION_BUS_ADDRESS"]
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
+        cls.addClassCleanup(cls.session.close)
+        cls.session.env["DBUS_SESSION_BUS_ADDRESS"] = BUS.address
 
     def start(self):
         raise NotImplementedError
@@ -119,7 +108,7 @@ class Accessibility:
             self.assertEqual(label.description, "")  # labels carry no hint
 
     def test_day_line_follows_the_selection(self):
-        texts = day_texts()
+        texts = day_texts(SOURCE)
         [sign_list] = descendants(self.frame, pyatspi.ROLE_LIST)
         day_line = descendants(self.frame, pyatspi.ROLE_LABEL)[2]
         for row in (3, 0, 9, 11):
@@ -142,7 +131,7 @@ class OnX11(Accessibility, unittest.TestCase):
         return self.process
 
     def test_keys_move_the_selection_a_reader_sees(self):
-        texts = day_texts()
+        texts = day_texts(SOURCE)
         [sign_list] = descendants(self.frame, pyatspi.ROLE_LIST)
         day_line = descendants(self.frame, pyatspi.ROLE_LABEL)[2]
         self.session.xdotool("windowactivate", "--sync", self.window)
@@ -151,6 +140,18 @@ class OnX11(Accessibility, unittest.TestCase):
             self.assertTrue(wait_for(lambda: day_line.name == texts[row], 5))
             self.assertTrue(sign_list.getChildAtIndex(row).getState().contains(
                 pyatspi.STATE_SELECTED))
+
+    def test_a_click_moves_the_selection_a_reader_sees(self):
+        texts = day_texts(SOURCE)
+        [sign_list] = descendants(self.frame, pyatspi.ROLE_LIST)
+        day_line = descendants(self.frame, pyatspi.ROLE_LABEL)[2]
+        for row in (5, 2):
+            row_item = sign_list.getChildAtIndex(row)
+            box = row_item.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            self.session.click(box.x + box.width // 2, box.y + box.height // 2)
+            self.assertTrue(wait_for(lambda: day_line.name == texts[row], 5),
+                            f"row {row}: {day_line.name!r}")
+            self.assertTrue(row_item.getState().contains(pyatspi.STATE_SELECTED))
 
 
 class OnWayland(Accessibility, unittest.TestCase):

@@ -6,17 +6,19 @@ leak (suppressions, in tests/sanitizers/valgrind.supp, cover system libraries on
 Usage: test_memcheck.py PROGRAM SOURCE_DIR [unittest options]"""
 import os
 import re
-import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import XSession, end  # noqa: E402
+from xsession import ALT_L, RUSSIAN, XSession, end, wait_for  # noqa: E402
 
 PROGRAM = None
 SOURCE = None
+
+YELLOW = bytes([255, 255, 0])
+DAY_LINE = (236, 206, 360, 17)  # around the day line, in client pixels
+DOWN, END, HOME = 116, 115, 110
 
 
 class Memcheck(unittest.TestCase):
@@ -25,12 +27,7 @@ class Memcheck(unittest.TestCase):
         self.addCleanup(session.close)
         # A session bus of its own, as on a desktop: without one, the accessibility bridge has
         # D-Bus start one, in a child process that is no part of the program.
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"],
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.addCleanup(bus.stdout.close)
-        self.addCleanup(bus.wait)
-        self.addCleanup(bus.terminate)
-        session.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+        session.session_bus()
         log = tempfile.NamedTemporaryFile(prefix="memcheck-", suffix=".log", delete=False)
         self.addCleanup(os.unlink, log.name)
         process, window = session.start(
@@ -41,16 +38,32 @@ class Memcheck(unittest.TestCase):
             f"--log-file={log.name}", PROGRAM, timeout=120)
         try:
             session.xdotool("windowactivate", "--sync", window)
-            for keys in (["Down"], ["Down", "Down"], ["End"]):
-                session.xdotool("key", "--delay", "200", *keys)
-                time.sleep(1)
             x, y, _, _ = session.client_origin(window)
-            session.xdotool("mousemove", "--sync", str(x + 48), str(y + 24 + 5 * 20 + 10),
-                            "click", "1")
-            time.sleep(1)
-            session.xdotool("type", "--delay", "100", "ст")
-            time.sleep(1)
-            session.xdotool("key", "alt+c")
+            # At start the day line is empty: all yellow, once the window is drawn.
+            empty = YELLOW * (DAY_LINE[2] * DAY_LINE[3])
+            self.assertTrue(wait_for(lambda: session.pixels(window, *DAY_LINE) == empty, 120),
+                            "the empty day line is not shown")
+            shown = empty
+
+            def choose(sign, step):
+                """Takes the step and waits for the day line to show other days; returns them."""
+                nonlocal shown
+                step()
+                shown = session.settled_pixels(window, DAY_LINE, different_from=shown,
+                                               timeout=120)
+                self.assertIsNotNone(shown, f"no new days shown for {sign}")
+                return shown
+
+            aries = choose("овен", lambda: session.keyboard.type(DOWN))
+            choose("близнецы", lambda: session.keyboard.type(DOWN, DOWN))
+            choose("рыбы", lambda: session.keyboard.type(END))
+            choose("дева", lambda: session.click(x + 48, y + 24 + 5 * 20 + 10))
+            with session.layout("ru"):
+                choose("стрелец", lambda: session.keyboard.type(RUSSIAN["с"], RUSSIAN["т"]))
+            self.assertEqual(choose("овен", lambda: session.keyboard.type(HOME)), aries,
+                             "Home shows other days than the first Down")
+            with session.layout("ru"):
+                session.keyboard.press(ALT_L, RUSSIAN["с"])
             process.wait(120)  # memcheck's own leak search takes a while at the end
         finally:
             end(process)

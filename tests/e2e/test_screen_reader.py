@@ -1,8 +1,13 @@
 #!/usr/bin/env python3
 """The program with the Orca screen reader, as a blind user meets it: what Orca says, read from
-its debug log (lines "SPEECH OUTPUT: '...'"), on a private X display with openbox and a private
-D-Bus session. Speech goes nowhere: a private HOME whose speech-dispatcher speaks through libao's
-null driver. Each step waits for what it expects to hear.
+its debug log (lines "SPEECH OUTPUT: '...'"), with a private D-Bus session. Speech goes nowhere:
+a private HOME whose speech-dispatcher speaks through libao's null driver. Each step waits for
+what it expects to hear. Real keys, pressed through XTEST, on two desktops:
+
+- X11: a private Xvfb display with openbox;
+- Wayland: the program a native Wayland client of weston, whose x11 backend gives it a seat with
+  a keyboard, inside a private Xvfb display that takes the keys. Orca 43 runs on that X display,
+  as on a Wayland desktop it runs on Xwayland's: it reads the keyboard map from $DISPLAY.
 
 Usage: test_screen_reader.py PROGRAM SYSTEM_PYTHON [unittest options]
 (SYSTEM_PYTHON: the Python that Orca and its AT-SPI bindings are installed for)"""
@@ -15,85 +20,101 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from wsession import SeatSession  # noqa: E402
 from xsession import ALT_L, RUSSIAN, XSession, end, stop, wait_for  # noqa: E402
 
 PROGRAM = None
 SYSTEM_PYTHON = None
-SESSION = None
-BUS = None
-ORCA = None
-HOME = None
-LOG = None
+
+# X key codes of the keys these tests press.
+DOWN, END, TAB = 116, 115, 23
 
 
-def setUpModule():
-    global SESSION, BUS, ORCA, HOME, LOG
-    HOME = tempfile.mkdtemp(prefix="horoscope-orca-")
-    config = os.path.join(HOME, ".config")
-    os.makedirs(os.path.join(config, "speech-dispatcher"))
-    with open(os.path.join(config, "speech-dispatcher", "speechd.conf"), "w") as conf:
-        conf.write('AudioOutputMethod "libao"\n'
-                   'AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"\n'
-                   'DefaultModule espeak-ng\nDefaultLanguage "ru"\n')
-    with open(os.path.join(HOME, ".libao"), "w") as libao:
-        libao.write("default_driver=null\n")  # without a sound device, speech can block Orca
+class Orca:
+    """Orca on the session bus and X display of `env`, with a private HOME, started as a screen
+    reader starts (ScreenReaderEnabled on the accessibility bus) and ready once it has said so.
+    Ended again if it does not start; close() ends it and speech-dispatcher with it."""
 
-    SESSION = XSession()
-    BUS = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"],
-                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    SESSION.env.update(
-        DBUS_SESSION_BUS_ADDRESS=BUS.stdout.readline().strip(), HOME=HOME,
-        XDG_CONFIG_HOME=config, XDG_DATA_HOME=os.path.join(HOME, ".local", "share"),
-        # GStreamer scans its plugins on its first start in a new cache: one cache for the run.
-        XDG_CACHE_HOME=os.path.join(HOME, ".cache"))
-    # What a screen reader sets on starting, so that programs start their accessibility bridge.
-    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
-                    "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
-                    "string:org.a11y.Status", "string:ScreenReaderEnabled",
-                    "variant:boolean:true"], env=SESSION.env, check=True, capture_output=True)
-    LOG = os.path.join(HOME, "orca.log")
-    ORCA = subprocess.Popen(
-        [SYSTEM_PYTHON, os.path.join(os.path.dirname(os.path.abspath(__file__)), "run_orca.py"),
-         LOG], env=SESSION.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    if not wait_for(lambda: "Screen reader on." in "".join(spoken(0)), 120):
-        raise RuntimeError("Orca did not start")
+    def __init__(self, env):
+        self.home = tempfile.mkdtemp(prefix="horoscope-orca-")
+        self.process = None
+        try:
+            self._start(env)
+        except BaseException:
+            self.close()
+            raise
+
+    def _start(self, env):
+        config = os.path.join(self.home, ".config")
+        os.makedirs(os.path.join(config, "speech-dispatcher"))
+        with open(os.path.join(config, "speech-dispatcher", "speechd.conf"), "w") as conf:
+            conf.write('AudioOutputMethod "libao"\n'
+                       'AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"\n'
+                       'DefaultModule espeak-ng\nDefaultLanguage "ru"\n')
+        with open(os.path.join(self.home, ".libao"), "w") as libao:
+            libao.write("default_driver=null\n")  # without a sound device, speech can block Orca
+        env = dict(env, HOME=self.home, XDG_CONFIG_HOME=config,
+                   XDG_DATA_HOME=os.path.join(self.home, ".local", "share"),
+                   # GStreamer scans its plugins on its first start in a new cache: one cache
+                   # for the run.
+                   XDG_CACHE_HOME=os.path.join(self.home, ".cache"))
+        # What a screen reader sets on starting, so that programs start their accessibility
+        # bridge.
+        subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                        "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
+                        "string:org.a11y.Status", "string:ScreenReaderEnabled",
+                        "variant:boolean:true"], env=env, check=True, capture_output=True)
+        self.log = os.path.join(self.home, "orca.log")
+        self.process = subprocess.Popen(
+            [SYSTEM_PYTHON, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                         "run_orca.py"), self.log],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if not wait_for(lambda: "Screen reader on." in self.spoken(0), 120):
+            raise RuntimeError("Orca did not start")
+
+    def close(self):
+        if self.process is not None:
+            stop(self.process, 10)
+            self.process = None
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def spoken(self, start):
+        """What Orca has said, an utterance an item, from the `start`th utterance on."""
+        if not os.path.exists(self.log):
+            return []
+        said = []
+        with open(self.log, encoding="utf-8", errors="replace") as log:
+            for line in log:
+                # SPEECH OUTPUT: 'рак.'{'established': False}
+                match = re.search(r"SPEECH OUTPUT: '(.*)'\s*(\{.*\})?$", line)
+                if match:
+                    said.append(match.group(1))
+        return said[start:]
 
 
-def tearDownModule():
-    for process in (ORCA, BUS):
-        stop(process, 10)
-    BUS.stdout.close()
-    SESSION.close()
-    shutil.rmtree(HOME, ignore_errors=True)
+class ScreenReader:
+    """The checks, against a program started in the desktop session of each subclass, with one
+    Orca for all of a subclass's tests."""
 
+    @classmethod
+    def setUpClass(cls):
+        cls.session = cls.Session()
+        cls.addClassCleanup(cls.session.close)
+        cls.session.session_bus()
+        cls.orca = Orca(cls.orca_environment())
+        cls.addClassCleanup(cls.orca.close)
 
-def spoken(start):
-    """What Orca has said, an utterance a line, from the `start`th utterance on."""
-    if not os.path.exists(LOG):
-        return []
-    said = []
-    with open(LOG, encoding="utf-8", errors="replace") as log:
-        for line in log:
-            # SPEECH OUTPUT: 'рак.'{'established': False}
-            match = re.search(r"SPEECH OUTPUT: '(.*)'\s*(\{.*\})?$", line)
-            if match:
-                said.append(match.group(1))
-    return said[start:]
-
-
-class ScreenReader(unittest.TestCase):
     def setUp(self):
-        self.mark = len(spoken(0))
-        self.process, self.window = SESSION.start(PROGRAM, timeout=30)
+        self.mark = len(self.orca.spoken(0))
+        self.process = self.start()
         self.addCleanup(end, self.process)
-        SESSION.xdotool("windowactivate", "--sync", self.window)
         self.hear('"гороскоп" frame.')
 
     def hear(self, *utterances):
         """Waits until Orca has said these utterances in this order, after what it said before;
         returns everything it said up to the last of them."""
         def found():
-            said = spoken(self.mark)
+            said = self.orca.spoken(self.mark)
             position = 0
             for utterance in utterances:
                 try:
@@ -102,36 +123,63 @@ class ScreenReader(unittest.TestCase):
                     return None
             return said[:position]
         heard = wait_for(found, 30)
-        self.assertIsNotNone(heard, f"not heard: {utterances}; heard: {spoken(self.mark)}")
+        self.assertIsNotNone(heard, f"not heard: {utterances}; heard: {self.orca.spoken(self.mark)}")
         self.mark += len(heard)
         return heard
 
-    def key(self, *keys):
-        SESSION.xdotool("key", "--clearmodifiers", *keys)
-
     def test_the_days_follow_the_sign(self):
-        self.key("Down")
+        keyboard = self.session.keyboard
+        keyboard.type(DOWN)
         self.hear("овен.", "Благоприятные 20. Неблагоприятные 24-13.")
-        self.key("Down", "Down", "Down")
+        keyboard.type(DOWN, DOWN, DOWN)
         self.hear("рак.", "Благоприятные 24,30,2,6,12,16. Неблагоприятные 26,5,18.")
-        self.key("End")
+        keyboard.type(END)
         self.hear("рыбы ", "Благоприятные 20. Неблагоприятные 1,2.")
-        with SESSION.layout("ru"):
-            SESSION.keyboard.type(RUSSIAN["с"], RUSSIAN["к"])
+        with self.session.layout("ru"):
+            keyboard.type(RUSSIAN["с"], RUSSIAN["к"])
             self.hear("скорпион.",
                       "Благоприятные 24,29,31,2,6,12,20. Неблагоприятные 26,28,5,18.")
 
     def test_a_sign_without_unfavourable_days(self):
-        self.key("Down", "Down", "Down")
-        self.hear("близнецы.", "Благоприятные 12-19.")
-        self.assertNotIn("Неблагоприятные", " ".join(spoken(self.mark)))
+        # Everything said from близнецы up to the next sign, рак, which has both headings.
+        keyboard = self.session.keyboard
+        keyboard.type(DOWN, DOWN, DOWN)
+        heard = self.hear("близнецы.")
+        keyboard.type(DOWN)
+        heard = heard[-1:] + self.hear("рак.")
+        self.assertIn("Благоприятные 12-19.", heard)
+        self.assertFalse([said for said in heard if "Неблагоприятные" in said], heard)
 
     def test_tab_to_close_and_alt_c(self):
-        self.key("Tab")
+        self.session.keyboard.type(TAB)
         self.hear("Close push button.", "выберите Close для выхода из программы.")
-        with SESSION.layout("ru"):
-            SESSION.keyboard.press(ALT_L, RUSSIAN["с"])
+        with self.session.layout("ru"):
+            self.session.keyboard.press(ALT_L, RUSSIAN["с"])
             self.assertEqual(self.process.wait(30), 0)
+
+
+class OnX11(ScreenReader, unittest.TestCase):
+    Session = XSession
+
+    @classmethod
+    def orca_environment(cls):
+        return cls.session.env
+
+    def start(self):
+        process, window = self.session.start(PROGRAM, timeout=30)
+        self.session.xdotool("windowactivate", "--sync", window)
+        return process
+
+
+class OnWayland(ScreenReader, unittest.TestCase):
+    Session = SeatSession
+
+    @classmethod
+    def orca_environment(cls):
+        return cls.session.x.env
+
+    def start(self):
+        return self.session.start(PROGRAM)  # no X display in its environment: Wayland or nothing
 
 
 if __name__ == "__main__":

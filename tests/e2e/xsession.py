@@ -81,31 +81,92 @@ class Keyboard:
         self.x11.XSync(self.display, 0)
 
 
-class XSession:
+class Closing:
+    """What close() ends is ended also on leaving a `with` block."""
+
+
+class SessionBus(Closing):
+    """A private D-Bus session bus, for the programs of one test, with a runtime folder
+    (XDG_RUNTIME_DIR) of its own that the services it starts inherit. The accessibility bus's
+    launcher, started on the first question for org.a11y.Bus, puts its bus's socket in that
+    folder; without one it takes a fixed path in the user's cache (~/.cache/at-spi/bus), and the
+    launcher of a second session bus running at the same time takes that path over: the first
+    session's programs then reach another session's accessibility bus, or none. A bus's services
+    end with it. `env` (the process's own by default, without its displays) is the environment
+    the bus and its services start in."""
+
+    def __init__(self, env=None):
+        if env is None:
+            env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        self.runtime = tempfile.mkdtemp(prefix="horoscope-bus-")
+        self.process = None
+        try:
+            self.process = subprocess.Popen(
+                ["dbus-daemon", "--session", "--nofork", "--print-address"],
+                env=dict(env, XDG_RUNTIME_DIR=self.runtime), stdout=subprocess.PIPE,
+                stderr=subprocess.DEVNULL, text=True)
+            self.address = self.process.stdout.readline().strip()
+            if not self.address:
+                raise RuntimeError("dbus-daemon did not start")
+        except BaseException:
+            self.close()
+            raise
+
+    def close(self):
+        if self.process is not None:
+            stop(self.process, 5)
+            self.process.stdout.close()
+            self.process = None
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+class XSession(Closing):
+    """Xvfb, and openbox on it unless window_manager is false. Whatever the constructor starts is
+    ended again if a later step fails; close() (or leaving a `with` block) ends the rest."""
+
     def __init__(self, width=1280, height=1024, window_manager=True):
         self.runtime = tempfile.mkdtemp(prefix="horoscope-e2e-")
+        self.xvfb = None
+        self.wm = None
+        self._keyboard = None
+        self._buses = []
+        try:
+            self._start(width, height, window_manager)
+        except BaseException:
+            self.close()
+            raise
+
+    def _start(self, width, height, window_manager):
         read, write = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{width}x{height}x24",
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
+        try:
+            self.xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{width}x{height}x24",
+                 "-nolisten", "tcp", "-noreset"],
+                pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        finally:
+            os.close(write)
         with os.fdopen(read) as displayfd:
             number = displayfd.readline().strip()
         if not number:
             raise RuntimeError("Xvfb did not start")
         self.display = f":{number}"
         self.env = {k: v for k, v in os.environ.items()
-                    if not k.startswith(("QT_", "WAYLAND", "XDG_SESSION"))}
+                    if not k.startswith(("QT_", "WAYLAND", "XDG_SESSION", "AT_SPI"))}
         self.env.update(DISPLAY=self.display, XDG_RUNTIME_DIR=self.runtime, LC_ALL="C.UTF-8")
-        self.wm = None
-        self._keyboard = None
         if window_manager:
             self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             if not wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run(
                     "xprop", "-root", "_NET_SUPPORTING_WM_CHECK")):
                 raise RuntimeError("openbox did not start")
+
+    def session_bus(self):
+        """Starts a private session bus (SessionBus) for the programs started from now on, with
+        this display in its environment, and returns it; close() ends it before the display."""
+        bus = SessionBus(self.env)
+        self._buses.append(bus)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.address
+        return bus
 
     @property
     def keyboard(self):
@@ -127,9 +188,12 @@ class XSession:
         if self._keyboard and self.xvfb.poll() is None:
             self._keyboard.close()
         self._keyboard = None
+        while self._buses:
+            self._buses.pop().close()
         for process in (self.wm, self.xvfb):
             if process is not None:
                 stop(process, 5)
+        self.wm = self.xvfb = None
         shutil.rmtree(self.runtime, ignore_errors=True)
 
     def run(self, *command, check=False, input=None):
@@ -144,8 +208,9 @@ class XSession:
                                            str(process.pid)).split(), timeout)
         if not window:
             process.kill()
-            raise RuntimeError("the program's window did not appear:\n" +
-                               process.communicate()[0].decode())
+            output = process.communicate()[0].decode(errors="replace")
+            process.stdout.close()
+            raise RuntimeError("the program's window did not appear:\n" + output)
         return process, window[0]
 
     def xdotool(self, *args):
@@ -185,6 +250,16 @@ class XSession:
         if "=" not in text:
             return None
         return tuple(int(v) for v in text.split("=", 1)[1].split(","))
+
+    def settled_pixels(self, window, area, different_from=None, timeout=20):
+        """The pixels of `area` (x, y, width, height) of the window once they differ from
+        `different_from` (when given) and two grabs in a row agree; None on time-out."""
+        def settled():
+            grab = self.pixels(window, *area)
+            if grab == different_from or self.pixels(window, *area) != grab:
+                return None
+            return grab
+        return wait_for(settled, timeout)
 
     def pixels(self, window, x, y, width, height):
         """The RGB bytes of a rectangle of the window's client area."""
