@@ -84,7 +84,8 @@ private:
                 do
                     value.items.append(Identifier());
                 while (Accept(u','));
-                Expect(u']');
+                if (Expect(u']') && value.items.contains(QString()))
+                    Fail(QStringLiteral("a name is missing in the set"));
             }
         } else if (c == u'(') {
             value.type = V::List;

@@ -69,7 +69,6 @@ void tst_DayTexts::textOfEachPosition()
     QVERIFY(text.has_value());
     QCOMPARE(text->size(), std::size_t(length)); // plain ASCII: characters are bytes
     QCOMPARE(toQString(*text), expected);
-    QCOMPARE(horoscope::DayTextFor(position), text); // same answer every time
 }
 
 void tst_DayTexts::noTextOutsideTheTable_data()

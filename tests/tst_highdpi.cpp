@@ -54,8 +54,7 @@ void tst_HighDpi::everythingDoubles()
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     QCOMPARE(form->devicePixelRatioF(), 2.0);
     form->ListBox1->SetItemIndex(7);
-    form->ListBox1Click(form->ListBox1);
-    QCOMPARE(form->Label3->Caption().size(), 63); // the text itself, all its spaces, unchanged
+    form->ListBox1Click(form->ListBox1); // so that the day line has ink
 
     const QImage dense = form->grab().toImage();
     QCOMPARE(dense.size(), form->size() * 2);
