@@ -146,9 +146,14 @@ class OnX11(Accessibility, unittest.TestCase):
         [sign_list] = descendants(self.frame, pyatspi.ROLE_LIST)
         day_line = descendants(self.frame, pyatspi.ROLE_LABEL)[2]
         for row in (5, 2):
+            # Where the row is in the window as the reader is told, on the screen where the X
+            # server has the window (the program may not have heard yet where it was put).
             row_item = sign_list.getChildAtIndex(row)
             box = row_item.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-            self.session.click(box.x + box.width // 2, box.y + box.height // 2)
+            window = self.frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            x, y, _, _ = self.session.client_origin(self.window)
+            self.session.click(x + box.x - window.x + box.width // 2,
+                               y + box.y - window.y + box.height // 2)
             self.assertTrue(wait_for(lambda: day_line.name == texts[row], 5),
                             f"row {row}: {day_line.name!r}")
             self.assertTrue(row_item.getState().contains(pyatspi.STATE_SELECTED))

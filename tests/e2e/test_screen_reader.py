@@ -31,13 +31,14 @@ DOWN, END, TAB = 116, 115, 23
 
 
 class Orca:
-    """Orca on the session bus and X display of `env`, with a private HOME, started as a screen
-    reader starts (ScreenReaderEnabled on the accessibility bus) and ready once it has said so.
-    Ended again if it does not start; close() ends it and speech-dispatcher with it."""
+    """Orca on the session bus and X display of `env`, with a private HOME and a speech-dispatcher
+    of its own, started as a screen reader starts (ScreenReaderEnabled on the accessibility bus)
+    and ready once it has said so. What was started is ended again if a step fails; close() ends
+    Orca and speech-dispatcher."""
 
     def __init__(self, env):
         self.home = tempfile.mkdtemp(prefix="horoscope-orca-")
-        self.process = None
+        self.speech = self.process = None
         try:
             self._start(env)
         except BaseException:
@@ -58,6 +59,14 @@ class Orca:
                    # GStreamer scans its plugins on its first start in a new cache: one cache
                    # for the run.
                    XDG_CACHE_HOME=os.path.join(self.home, ".cache"))
+        # Started here rather than by Orca's first words, so that it ends with Orca: one that
+        # Orca starts outlives it.
+        self.speech = subprocess.Popen(["speech-dispatcher", "--run-single", "--timeout", "0"],
+                                       env=env, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+        socket = os.path.join(env["XDG_RUNTIME_DIR"], "speech-dispatcher", "speechd.sock")
+        if not wait_for(lambda: os.path.exists(socket), 30):
+            raise RuntimeError("speech-dispatcher did not start")
         # What a screen reader sets on starting, so that programs start their accessibility
         # bridge.
         subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
@@ -73,9 +82,10 @@ class Orca:
             raise RuntimeError("Orca did not start")
 
     def close(self):
-        if self.process is not None:
-            stop(self.process, 10)
-            self.process = None
+        for process in (self.process, self.speech):
+            if process is not None:
+                stop(process, 10)
+        self.speech = self.process = None
         shutil.rmtree(self.home, ignore_errors=True)
 
     def spoken(self, start):
