@@ -165,7 +165,8 @@ class ScreenReader:
         self.hear("Close push button.", "выберите Close для выхода из программы.")
         with self.session.layout("ru"):
             self.session.keyboard.press(ALT_L, RUSSIAN["с"])
-            self.assertEqual(self.process.wait(30), 0)
+            self.assertEqual(self.process.wait(30), 0,
+                             self.process.stdout.read().decode(errors="replace")[-3000:])
 
 
 class OnX11(ScreenReader, unittest.TestCase):
