@@ -354,7 +354,8 @@ void TForm::SetBounds(int left, int top, int width, int height)
     const QScreen *screen = QGuiApplication::screenAt(designed.center());
     if (!screen)
         screen = this->screen();
-    const QRect frame = placeOnScreen(designed, screen->availableGeometry());
+    const QRect frame =
+        placeOnScreen(designed, screen->availableGeometry(), screen->devicePixelRatio());
     move(frame.topLeft()); // for a window, the position of its frame
     outerSize_ = frame.size();
     frameFitted_ = false;

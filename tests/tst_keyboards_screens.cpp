@@ -97,7 +97,12 @@ void tst_KeyboardsScreens::placeOnScreen_data()
     QTest::newRow("800x600, panel 50") << QSize(800, 600) << 1.0 << 50 << QRect(178, 116, 599, 459);
     QTest::newRow("800x600, panel 150, taller than the area")
         << QSize(800, 600) << 1.0 << 150 << QRect(178, 150, 599, 450);
-    QTest::newRow("1024x768 at 150 %") << QSize(1024, 768) << 1.5 << 0 << QRect(84, 53, 599, 459);
+    // 1024 / 1.5 is 682.67, which Qt rounds to 683: the last column is not a whole pixel.
+    QTest::newRow("1024x768 at 150 %") << QSize(1024, 768) << 1.5 << 0 << QRect(83, 52, 599, 459);
+    QTest::newRow("1280x1024 at 150 %")
+        << QSize(1280, 1024) << 1.5 << 0 << QRect(178, 116, 599, 459);
+    QTest::newRow("1280x720 at 125 %, fits to the pixel")
+        << QSize(1280, 720) << 1.25 << 0 << QRect(178, 116, 599, 459);
     QTest::newRow("1366x768 at 200 %, taller than the screen")
         << QSize(1366, 768) << 2.0 << 0 << QRect(84, 0, 599, 384);
     QTest::newRow("1920x1080 at 200 %")
@@ -115,9 +120,12 @@ void tst_KeyboardsScreens::placeOnScreen()
     QFETCH(QRect, placed);
     const QSize screen(qRound(pixels.width() / scale), qRound(pixels.height() / scale));
     const QRect available(0, panel, screen.width(), screen.height() - panel);
-    const QRect found = ::placeOnScreen(QRect(178, 116, 599, 459), available);
+    const QRect found = ::placeOnScreen(QRect(178, 116, 599, 459), available, scale);
     QCOMPARE(found, placed);
-    QVERIFY(available.contains(found));
+    // All of it on the screen's whole pixels.
+    QVERIFY(found.right() + 1 <= pixels.width() / scale);
+    QVERIFY(found.bottom() + 1 <= pixels.height() / scale);
+    QVERIFY(found.top() >= panel && found.left() >= 0);
 }
 
 QTEST_APPLESS_MAIN(tst_KeyboardsScreens)
