@@ -1,5 +1,7 @@
 #include "tlistbox.h"
 
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -38,7 +40,13 @@ qint64 steadyNow()
 
 } // namespace
 
-TListBox::TListBox(QWidget *parent) : QListWidget(parent)
+TListBox::TListBox(QWidget *parent)
+    : QListWidget(parent), commandModifiers_([this] {
+          // An input method asks whether the focus takes its text as the focus changes and when
+          // told to ask again; it must ask before it sees the key.
+          if (hasFocus())
+              QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+      })
 {
     setAttribute(Qt::WA_InputMethodEnabled, autoComplete_);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -144,7 +152,9 @@ QVariant TListBox::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     switch (query) {
     case Qt::ImEnabled:
-        return autoComplete_;
+        // Only for keys without Ctrl, Alt or Meta: an input method may make text even of Alt with
+        // a letter, and such a key must reach the accelerators and keyPressEvent as a key.
+        return autoComplete_ && !commandModifiers_.held();
     case Qt::ImHints:
         // Only the beginning of a row's name is typed: nothing to predict or capitalise.
         return int(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase | Qt::ImhNoTextHandles);

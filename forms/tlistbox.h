@@ -2,6 +2,8 @@
 // type-ahead: typing the beginning of a row's text selects that row.
 #pragma once
 
+#include "commandmodifiers.h"
+
 #include <QListWidget>
 
 #include <chrono>
@@ -72,6 +74,8 @@ private:
     void typeAhead(const QString &typed, Moment moment);
     void chooseRow(int row);
 
+    // A key with Ctrl, Alt or Meta is a command: the list takes no input-method text for it.
+    CommandModifiers commandModifiers_;
     int itemHeight_ = 0;
     bool autoComplete_ = true;
     bool selectingQuietly_ = false;

@@ -158,9 +158,7 @@ class InputMethods(KeyboardTest):
         self.assertTrue(wait_for(lambda: self.has_bus_name("org.fcitx.Fcitx5"), 20),
                         "fcitx5 did not start")
         self.session.env["QT_IM_MODULE"] = "fcitx"
-        # fcitx5 5.0's keyboard-ru commits "с" for Alt with the key marked C, so Alt+C cannot
-        # close there while Russian is active.
-        self.type_ahead_through_the_input_method(alt_c_closes=False)
+        self.type_ahead_through_the_input_method(alt_c_closes=True)
 
     def test_ibus_m17n(self):
         self.private_desktop()
