@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Keyboards as their users set them up, with real input by XTEST key codes: Russian typed
-through the fcitx5 and ibus input methods (on the system layout us) chooses a sign by type-ahead,
-and on a Dvorak layout Alt with the key marked J (which types the QWERTY key C's j) does
+through the fcitx5 and ibus input methods (on the system layout us) chooses a sign by type-ahead
+while Alt with a letter stays a command (Alt+C closes the window), and on a Dvorak layout Alt with the key marked J (which types the QWERTY key C's j) does
 nothing, while Alt with the key that types c closes the window.
 
 Each test has its own X display, D-Bus session, HOME and input method, all stopped on every path.
-Every step waits for the state it expects; only type-ahead's pause is a real wait, since a new
-prefix is what it makes.
+Every step waits for the state it expects; the only real waits are type-ahead's pause, since a
+new prefix is what it makes, and the moment a person holds Alt before the key with it.
 
 Usage: test_keyboards.py PROGRAM [unittest options]"""
 import contextlib
@@ -24,13 +24,27 @@ from xsession import ALT_L, XSession, end, wait_for  # noqa: E402
 
 PROGRAM = None
 
-# The keys marked H and S, which give р and ы in the Russian layout; I, which Dvorak makes c,
-# and C, which it makes j; Down.
-KEY_H, KEY_S, KEY_I, KEY_C, DOWN = 43, 39, 31, 54, 116
+# The keys marked H and S, which give р and ы in the Russian layout; J, which gives о; I, which
+# Dvorak makes c, and C, which it makes j; Down.
+KEY_H, KEY_S, KEY_J, KEY_I, KEY_C, DOWN = 43, 39, 44, 31, 54, 116
 DAY_LINE = (236, 206, 360, 17)  # around the day line, in client pixels
 BUTTON = (400, 296, 75, 25)
 ROWS = {"овен": 0, "рак": 3, "рыбы": 11}
 TYPE_AHEAD_PAUSE = 0.5  # seconds
+# How long a person holds a modifier before pressing the key with it.
+MODIFIER_LEAD = 0.1  # seconds
+
+
+def chord(keyboard, modifier, key):
+    """A modifier with a key as a person types them: the modifier goes down, a moment later the
+    key, and then both come up, the key first."""
+    xtst, display = keyboard.xtst, keyboard.display
+    xtst.XTestFakeKeyEvent(display, modifier, 1, 0)
+    keyboard.x11.XSync(display, 0)
+    time.sleep(MODIFIER_LEAD)
+    for code, down in ((key, 1), (key, 0), (modifier, 0)):
+        xtst.XTestFakeKeyEvent(display, code, down, 0)
+    keyboard.x11.XSync(display, 0)
 
 
 def stop_group(process):
@@ -115,9 +129,9 @@ class KeyboardTest(unittest.TestCase):
 
 
 class InputMethods(KeyboardTest):
-    def type_ahead_through_the_input_method(self, alt_c_closes):
+    def type_ahead_through_the_input_method(self):
         """Types р ы on the keys marked H and S, which the input method makes Russian: рыбы.
-        Then Alt+C closes, where the input method hands the key on."""
+        Alt with a letter key stays a command: Alt+J types nothing and Alt+C closes."""
         self.start_program()
         empty = self.picture(DAY_LINE)
         days = {}
@@ -133,11 +147,16 @@ class InputMethods(KeyboardTest):
         keyboard.type(KEY_H, KEY_S)
         self.assertTrue(wait_for(lambda: self.picture(DAY_LINE) == days["рыбы"], 20),
                         "р ы typed through the input method did not choose рыбы")
-        if alt_c_closes:
-            keyboard.press(ALT_L, KEY_C)
-            self.assert_exits(0)
-        else:
-            self.assertIsNone(self.process.poll())
+        # Alt with the key marked J, which gives о, is a command, not text: were it typed, the р
+        # after it would make the prefix "ор", which chooses nothing, and овен would stay.
+        time.sleep(TYPE_AHEAD_PAUSE + 0.1)  # what follows starts a new prefix
+        chord(keyboard, ALT_L, KEY_J)
+        keyboard.type(KEY_H)
+        self.assertTrue(wait_for(lambda: self.picture(DAY_LINE) == days["рак"], 20),
+                        "р typed after Alt+J did not choose рак")
+        self.assertIsNone(self.process.poll(), "Alt+J ended the program")
+        chord(keyboard, ALT_L, KEY_C)
+        self.assert_exits(0)
 
     def test_fcitx5(self):
         # As KDE users set it up: the system layout us, Russian as fcitx5's keyboard-ru, active
@@ -158,7 +177,7 @@ class InputMethods(KeyboardTest):
         self.assertTrue(wait_for(lambda: self.has_bus_name("org.fcitx.Fcitx5"), 20),
                         "fcitx5 did not start")
         self.session.env["QT_IM_MODULE"] = "fcitx"
-        self.type_ahead_through_the_input_method(alt_c_closes=True)
+        self.type_ahead_through_the_input_method()
 
     def test_ibus_m17n(self):
         self.private_desktop()
@@ -168,7 +187,7 @@ class InputMethods(KeyboardTest):
                                  self.session.run("ibus", "engine").strip() == "m17n:ru:kbd", 20),
                         "ibus did not take the m17n Russian engine")
         self.session.env["QT_IM_MODULE"] = "ibus"
-        self.type_ahead_through_the_input_method(alt_c_closes=True)
+        self.type_ahead_through_the_input_method()
 
 
 class LatinLayouts(KeyboardTest):
@@ -179,14 +198,14 @@ class LatinLayouts(KeyboardTest):
         button = self.picture(BUTTON)
         empty = self.picture(DAY_LINE)
         keyboard = self.session.keyboard
-        keyboard.press(ALT_L, KEY_C)  # Alt+J
+        chord(keyboard, ALT_L, KEY_C)  # Alt+J
         # Handled, and the button not pressed: a Down after it chooses овен, and by then a press
         # of the button would show.
         keyboard.type(DOWN)
         self.settled_day_line(empty)
         self.assertEqual(self.picture(BUTTON), button, "Alt+J pressed the Close button")
         self.assertIsNone(self.process.poll(), "Alt+J ended the program")
-        keyboard.press(ALT_L, KEY_I)  # Alt+C
+        chord(keyboard, ALT_L, KEY_I)  # Alt+C
         self.assert_exits(0)
 
 
