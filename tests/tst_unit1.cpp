@@ -5,12 +5,15 @@
 #include "day_text.h"
 #include "horoscope/day_texts.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAccessible>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
+
+#include <xcb/xcb.h>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
@@ -52,6 +55,8 @@ private slots:
     void typeAheadByKeyTimes();
     void typeAheadByInputMethod_data();
     void typeAheadByInputMethod();
+    void commandKeysTakeNoInputMethodText_data();
+    void commandKeysTakeNoInputMethodText();
     void onlyTheLeftButtonChooses_data();
     void onlyTheLeftButtonChooses();
     void altWithACyrillicLetterTypesNothing();
@@ -479,6 +484,93 @@ void tst_Unit1::typeAheadByInputMethod()
     QCOMPARE(list->ItemIndex(), row);
     QCOMPARE(form->Label3->Caption(), DayText(row));
     QCOMPARE(spy.count(), clicks);
+}
+
+void tst_Unit1::commandKeysTakeNoInputMethodText_data()
+{
+    // The modifiers an X11 key event reports as held; whether the list then takes text from an
+    // input method, which on X11 sees the key only after the native event filters.
+    QTest::addColumn<quint16>("state");
+    QTest::addColumn<bool>("takesText");
+
+    QTest::newRow("no modifier") << quint16(0) << true;
+    QTest::newRow("Shift") << quint16(XCB_MOD_MASK_SHIFT) << true;
+    QTest::newRow("Caps Lock") << quint16(XCB_MOD_MASK_LOCK) << true;
+    QTest::newRow("Num Lock") << quint16(XCB_MOD_MASK_2) << true;
+    QTest::newRow("AltGr") << quint16(XCB_MOD_MASK_5) << true;
+    QTest::newRow("Ctrl") << quint16(XCB_MOD_MASK_CONTROL) << false;
+    QTest::newRow("Alt") << quint16(XCB_MOD_MASK_1) << false;
+    QTest::newRow("Meta") << quint16(XCB_MOD_MASK_4) << false;
+    QTest::newRow("Alt with Num Lock") << quint16(XCB_MOD_MASK_1 | XCB_MOD_MASK_2) << false;
+    QTest::newRow("Ctrl+Shift") << quint16(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT) << false;
+}
+
+namespace {
+
+// Counts the times an input method asks the watched object whether it takes its text.
+class ImEnabledQueries : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::InputMethodQuery &&
+            (static_cast<QInputMethodQueryEvent *>(event)->queries() & Qt::ImEnabled))
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Whether the focus object takes an input method's text, asked as an input method asks it.
+bool FocusTakesInputMethodText()
+{
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QApplication::sendEvent(QGuiApplication::focusObject(), &query);
+    return query.value(Qt::ImEnabled).toBool();
+}
+
+// An X11 key event with the modifiers `state`, passed to the native event filters as Qt's xcb
+// platform passes it before it hands the key on; true where a filter took it.
+bool FilterKeyEvent(uint8_t type, quint16 state)
+{
+    xcb_key_press_event_t event{};
+    event.response_type = type;
+    event.detail = 54; // the key marked C
+    event.state = state;
+    qintptr result = 0;
+    return QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &event,
+                                                                   &result);
+}
+
+} // namespace
+
+void tst_Unit1::commandKeysTakeNoInputMethodText()
+{
+    QFETCH(quint16, state);
+    QFETCH(bool, takesText);
+
+    TListBox *list = form->ListBox1;
+    QCOMPARE(QGuiApplication::focusObject(), list);
+    QVERIFY(FocusTakesInputMethodText());
+    ImEnabledQueries queries;
+    list->installEventFilter(&queries);
+
+    // The key goes on, and where its modifiers change the answer the input method is told to
+    // ask again before it sees the key.
+    QVERIFY(!FilterKeyEvent(XCB_KEY_PRESS, state));
+    QCOMPARE(queries.count > 0, !takesText);
+    QCOMPARE(FocusTakesInputMethodText(), takesText);
+    QVERIFY(!FilterKeyEvent(XCB_KEY_RELEASE, state));
+    QCOMPARE(FocusTakesInputMethodText(), takesText);
+
+    // The next key without modifiers is text again.
+    queries.count = 0;
+    QVERIFY(!FilterKeyEvent(XCB_KEY_PRESS, 0));
+    QCOMPARE(queries.count > 0, !takesText);
+    QVERIFY(FocusTakesInputMethodText());
+    list->removeEventFilter(&queries);
 }
 
 void tst_Unit1::onlyTheLeftButtonChooses_data()
