@@ -41,7 +41,7 @@ qint64 steadyNow()
 } // namespace
 
 TListBox::TListBox(QWidget *parent)
-    : QListWidget(parent), commandModifiers_([this] {
+    : QListWidget(parent), acceleratorModifier_([this] {
           // An input method asks whether the focus takes its text as the focus changes and when
           // told to ask again; it must ask before it sees the key.
           if (hasFocus())
@@ -152,9 +152,9 @@ QVariant TListBox::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     switch (query) {
     case Qt::ImEnabled:
-        // Only for keys without Ctrl, Alt or Meta: an input method may make text even of Alt with
-        // a letter, and such a key must reach the accelerators and keyPressEvent as a key.
-        return autoComplete_ && !commandModifiers_.held();
+        // Only for keys without Alt: an input method may make text even of Alt with a letter, and
+        // such a key must reach the accelerators and keyPressEvent as a key.
+        return autoComplete_ && !acceleratorModifier_.held();
     case Qt::ImHints:
         // Only the beginning of a row's name is typed: nothing to predict or capitalise.
         return int(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase | Qt::ImhNoTextHandles);

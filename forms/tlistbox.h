@@ -2,7 +2,7 @@
 // type-ahead: typing the beginning of a row's text selects that row.
 #pragma once
 
-#include "commandmodifiers.h"
+#include "acceleratormodifier.h"
 
 #include <QListWidget>
 
@@ -74,8 +74,8 @@ private:
     void typeAhead(const QString &typed, Moment moment);
     void chooseRow(int row);
 
-    // A key with Ctrl, Alt or Meta is a command: the list takes no input-method text for it.
-    CommandModifiers commandModifiers_;
+    // Alt with a key is an accelerator: the list takes no input-method text for it.
+    AcceleratorModifier acceleratorModifier_;
     int itemHeight_ = 0;
     bool autoComplete_ = true;
     bool selectingQuietly_ = false;

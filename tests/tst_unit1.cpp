@@ -55,8 +55,8 @@ private slots:
     void typeAheadByKeyTimes();
     void typeAheadByInputMethod_data();
     void typeAheadByInputMethod();
-    void commandKeysTakeNoInputMethodText_data();
-    void commandKeysTakeNoInputMethodText();
+    void altKeysTakeNoInputMethodText_data();
+    void altKeysTakeNoInputMethodText();
     void onlyTheLeftButtonChooses_data();
     void onlyTheLeftButtonChooses();
     void altWithACyrillicLetterTypesNothing();
@@ -486,7 +486,7 @@ void tst_Unit1::typeAheadByInputMethod()
     QCOMPARE(spy.count(), clicks);
 }
 
-void tst_Unit1::commandKeysTakeNoInputMethodText_data()
+void tst_Unit1::altKeysTakeNoInputMethodText_data()
 {
     // The modifiers an X11 key event reports as held; whether the list then takes text from an
     // input method, which on X11 sees the key only after the native event filters.
@@ -498,11 +498,13 @@ void tst_Unit1::commandKeysTakeNoInputMethodText_data()
     QTest::newRow("Caps Lock") << quint16(XCB_MOD_MASK_LOCK) << true;
     QTest::newRow("Num Lock") << quint16(XCB_MOD_MASK_2) << true;
     QTest::newRow("AltGr") << quint16(XCB_MOD_MASK_5) << true;
-    QTest::newRow("Ctrl") << quint16(XCB_MOD_MASK_CONTROL) << false;
+    // Input methods' own keys: fcitx5's Ctrl+Space, ibus's Super+Space.
+    QTest::newRow("Ctrl") << quint16(XCB_MOD_MASK_CONTROL) << true;
+    QTest::newRow("Super") << quint16(XCB_MOD_MASK_4) << true;
     QTest::newRow("Alt") << quint16(XCB_MOD_MASK_1) << false;
-    QTest::newRow("Meta") << quint16(XCB_MOD_MASK_4) << false;
     QTest::newRow("Alt with Num Lock") << quint16(XCB_MOD_MASK_1 | XCB_MOD_MASK_2) << false;
-    QTest::newRow("Ctrl+Shift") << quint16(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT) << false;
+    QTest::newRow("Alt+Shift") << quint16(XCB_MOD_MASK_1 | XCB_MOD_MASK_SHIFT) << false;
+    QTest::newRow("Ctrl+Alt") << quint16(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1) << false;
 }
 
 namespace {
@@ -546,7 +548,7 @@ bool FilterKeyEvent(uint8_t type, quint16 state)
 
 } // namespace
 
-void tst_Unit1::commandKeysTakeNoInputMethodText()
+void tst_Unit1::altKeysTakeNoInputMethodText()
 {
     QFETCH(quint16, state);
     QFETCH(bool, takesText);

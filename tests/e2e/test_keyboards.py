@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Keyboards as their users set them up, with real input by XTEST key codes: Russian typed
 through the fcitx5 and ibus input methods (on the system layout us) chooses a sign by type-ahead
-while Alt with a letter stays a command (Alt+C closes the window), and on a Dvorak layout Alt with the key marked J (which types the QWERTY key C's j) does
+while Alt with a letter stays a command (Alt+C closes the window) and fcitx5's own Ctrl+Space
+still reaches it, and on a Dvorak layout Alt with the key marked J (which types the QWERTY key C's j) does
 nothing, while Alt with the key that types c closes the window.
 
 Each test has its own X display, D-Bus session, HOME and input method, all stopped on every path.
@@ -25,8 +26,8 @@ from xsession import ALT_L, XSession, end, wait_for  # noqa: E402
 PROGRAM = None
 
 # The keys marked H and S, which give р and ы in the Russian layout; J, which gives о; I, which
-# Dvorak makes c, and C, which it makes j; Down.
-KEY_H, KEY_S, KEY_J, KEY_I, KEY_C, DOWN = 43, 39, 44, 31, 54, 116
+# Dvorak makes c, and C, which it makes j; Down, the left Ctrl and the space bar.
+KEY_H, KEY_S, KEY_J, KEY_I, KEY_C, DOWN, CTRL_L, SPACE = 43, 39, 44, 31, 54, 116, 37, 65
 DAY_LINE = (236, 206, 360, 17)  # around the day line, in client pixels
 BUTTON = (400, 296, 75, 25)
 ROWS = {"овен": 0, "рак": 3, "рыбы": 11}
@@ -129,9 +130,10 @@ class KeyboardTest(unittest.TestCase):
 
 
 class InputMethods(KeyboardTest):
-    def type_ahead_through_the_input_method(self):
+    def type_ahead_through_the_input_method(self, switch_on=None):
         """Types р ы on the keys marked H and S, which the input method makes Russian: рыбы.
-        Alt with a letter key stays a command: Alt+J types nothing and Alt+C closes."""
+        Alt with a letter key stays a command: Alt+J types nothing and Alt+C closes. Where the
+        input method starts off, switch_on(keyboard) switches it on first."""
         self.start_program()
         empty = self.picture(DAY_LINE)
         days = {}
@@ -140,6 +142,8 @@ class InputMethods(KeyboardTest):
         # The input method takes the keys once the program's input context has connected: until
         # then a key types its Latin letter, which chooses nothing.
         keyboard = self.session.keyboard
+        if switch_on:
+            switch_on(keyboard)
         self.assertTrue(wait_for(lambda: keyboard.type(KEY_H) or self.picture(DAY_LINE) ==
                                  days["рак"], 20, interval=TYPE_AHEAD_PAUSE + 0.1),
                         "р typed through the input method did not choose рак")
@@ -158,9 +162,9 @@ class InputMethods(KeyboardTest):
         chord(keyboard, ALT_L, KEY_C)
         self.assert_exits(0)
 
-    def test_fcitx5(self):
-        # As KDE users set it up: the system layout us, Russian as fcitx5's keyboard-ru, active
-        # in every new window.
+    def start_fcitx5(self, active_by_default):
+        """fcitx5 on the system layout us with Russian as its keyboard-ru, active in each new
+        window from the start or once its key Ctrl+Space switches it on there."""
         home = self.private_desktop()
         config = os.path.join(home, ".config", "fcitx5")
         os.makedirs(config)
@@ -170,14 +174,32 @@ class InputMethods(KeyboardTest):
                           "[Groups/0/Items/1]\nName=keyboard-ru\nLayout=\n\n"
                           "[GroupOrder]\n0=Default\n")
         with open(os.path.join(config, "config"), "w") as settings:
-            settings.write("[Behavior]\nActiveByDefault=True\n")
+            settings.write(f"[Behavior]\nActiveByDefault={active_by_default}\n")
         self.start_group(["fcitx5", "--disable=all",
                           "--enable=keyboard,dbus,xcb,dbusfrontend,fcitx4frontend"],
                          stdout=subprocess.DEVNULL)
         self.assertTrue(wait_for(lambda: self.has_bus_name("org.fcitx.Fcitx5"), 20),
                         "fcitx5 did not start")
         self.session.env["QT_IM_MODULE"] = "fcitx"
+
+    def test_fcitx5(self):
+        # As KDE users set it up: Russian active in every new window.
+        self.start_fcitx5(active_by_default=True)
         self.type_ahead_through_the_input_method()
+
+    def test_fcitx5_switched_on_in_the_list(self):
+        # fcitx5 as it comes: off in a new window until Ctrl+Space, which the list hands on to it.
+        self.start_fcitx5(active_by_default=False)
+
+        def active():
+            return self.session.run("fcitx5-remote").strip() == "2"
+
+        def switch_on(keyboard):
+            # The key reaches fcitx5 once the program's input context has connected.
+            self.assertTrue(wait_for(lambda: chord(keyboard, CTRL_L, SPACE) or
+                                     wait_for(active, 2), 20),
+                            "Ctrl+Space in the list did not switch fcitx5 on")
+        self.type_ahead_through_the_input_method(switch_on)
 
     def test_ibus_m17n(self):
         self.private_desktop()
