@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Keyboards as their users set them up, with real input by XTEST key codes: Russian typed
-through the fcitx5 and ibus input methods (on the system layout us) chooses a sign by type-ahead
+through the fcitx5 and ibus input methods (on the system layout us) chooses a sign by type-ahead,
 while Alt with a letter stays a command (Alt+C closes the window) and fcitx5's own Ctrl+Space
-still reaches it, and on a Dvorak layout Alt with the key marked J (which types the QWERTY key C's j) does
-nothing, while Alt with the key that types c closes the window.
+still reaches it; on a Dvorak layout Alt with the key marked J (which types the QWERTY key C's j)
+does nothing, while Alt with the key that types c closes the window.
 
 Each test has its own X display, D-Bus session, HOME and input method, all stopped on every path.
 Every step waits for the state it expects; the only real waits are type-ahead's pause, since a
