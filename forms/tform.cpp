@@ -3,6 +3,7 @@
 #include "formcolors.h"
 #include "formdescription.h"
 #include "physicalkey.h"
+#include "screenplacement.h"
 #include "tbitbtn.h"
 #include "tlabel.h"
 #include "tlistbox.h"
@@ -14,6 +15,7 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMetaMethod>
+#include <QScreen>
 #include <QScrollBar>
 #include <QWindow>
 
@@ -347,8 +349,15 @@ void TForm::ReadDescription(const FormDescription &description)
 
 void TForm::SetBounds(int left, int top, int width, int height)
 {
-    move(left, top); // for a window, the position of its frame
-    outerSize_ = QSize(width, height);
+    // All of the frame on the screen, where the designed place would leave part of it off.
+    const QRect designed(left, top, width, height);
+    const QScreen *screen = QGuiApplication::screenAt(designed.center());
+    if (!screen)
+        screen = this->screen();
+    const QRect frame =
+        placeOnScreen(designed, screen->availableGeometry(), screen->devicePixelRatio());
+    move(frame.topLeft()); // for a window, the position of its frame
+    outerSize_ = frame.size();
     frameFitted_ = false;
     if (!FitToFrame())
         resize(outerSize_);
@@ -373,11 +382,12 @@ bool TForm::eventFilter(QObject *watched, QEvent *event)
 
 void TForm::keyPressEvent(QKeyEvent *event)
 {
-    // Alt with a letter key that no accelerator took: in a layout without Latin letters the key
-    // gives another character. Press the button whose accelerator is the Latin letter on that key.
+    // Alt with a key that no accelerator took: in a layout without Latin letters the key gives
+    // a letter of another script. Press the button whose accelerator is the Latin letter on it.
     if (event->modifiers() == Qt::AltModifier) {
         if (const auto letter =
-                LatinLetterOfKey(event->nativeScanCode(), QGuiApplication::platformName())) {
+                acceleratorLetterOfKey(event->nativeScanCode(), QGuiApplication::platformName(),
+                                       event->key(), event->text())) {
             const QKeySequence accelerator(Qt::ALT | Qt::Key(Qt::Key_A + (*letter - 'A')));
             for (QAbstractButton *button : findChildren<QAbstractButton *>()) {
                 if (button->isVisible() && button->isEnabled() &&

@@ -36,8 +36,10 @@ public:
     // The area under the frame that holds the controls.
     QWidget *ClientArea() const { return widget(); }
 
-    // Puts the window's frame at (left, top), frame included `width` by `height` pixels. The frame
-    // is the window manager's: until it is known, the size is taken for the area inside it.
+    // Puts the window's frame at (left, top), frame included `width` by `height` pixels; where
+    // that would leave part of it off the screen, as far in and as small as it takes to have all
+    // of it on the screen. The frame is the window manager's: until it is known, the size is
+    // taken for the area inside it.
     void SetBounds(int left, int top, int width, int height);
 
 protected:

@@ -1,11 +1,16 @@
 #include "tlistbox.h"
 
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScopedValueRollback>
+#include <QStyleOptionFocusRect>
 #include <QStyledItemDelegate>
 
-#include <cstdint>
+#include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -27,16 +32,23 @@ private:
     const TListBox *list_;
 };
 
-std::chrono::milliseconds SteadyNow()
+qint64 steadyNow()
 {
     using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch());
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 } // namespace
 
-TListBox::TListBox(QWidget *parent) : QListWidget(parent), clock_(SteadyNow)
+TListBox::TListBox(QWidget *parent)
+    : QListWidget(parent), acceleratorModifier_([this] {
+          // An input method asks whether the focus takes its text as the focus changes and when
+          // told to ask again; it must ask before it sees the key.
+          if (hasFocus())
+              QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+      })
 {
+    setAttribute(Qt::WA_InputMethodEnabled, autoComplete_);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSortingEnabled(false);
     setUniformItemSizes(true);
@@ -89,10 +101,24 @@ void TListBox::SetItemHeight(int height)
     doItemsLayout();
 }
 
+void TListBox::SetAutoComplete(bool on)
+{
+    autoComplete_ = on;
+    // An input method's text is taken only for type-ahead.
+    setAttribute(Qt::WA_InputMethodEnabled, on);
+}
+
 void TListBox::keyPressEvent(QKeyEvent *event)
 {
-    if (autoComplete_ && TypeAhead(event))
+    // A typed character or Backspace; keys with Ctrl, Alt or Meta are commands, not text.
+    const bool command =
+        event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool backspace = event->key() == Qt::Key_Backspace;
+    const QString typed = event->text();
+    if (autoComplete_ && !command && (backspace || (!typed.isEmpty() && typed.front().isPrint()))) {
+        typeAhead(backspace ? QString() : typed, typedAt(event));
         return;
+    }
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -104,42 +130,88 @@ void TListBox::keyPressEvent(QKeyEvent *event)
     }
 }
 
-// When a key was typed: the platform's timestamp when the event has one, else the clock's time.
-TListBox::KeyTime TListBox::TypedAt(const QKeyEvent *event) const
+// Text from an input method. A commit is text typed at the moment it arrives, as a key's text
+// is; pre-edit text is still being composed and types nothing yet.
+void TListBox::inputMethodEvent(QInputMethodEvent *event)
 {
-    if (event->timestamp() != 0)
-        return {true, std::chrono::milliseconds(event->timestamp())};
-    return {false, clock_()};
+    const QString typed = event->commitString();
+    if (autoComplete_ && !typed.isEmpty() && typed.front().isPrint())
+        typeAhead(typed, typedAt(nullptr));
+    event->accept();
 }
 
-std::chrono::milliseconds TListBox::SinceLastKey(KeyTime last, const QKeyEvent *event) const
+void TListBox::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    const KeyTime now = TypedAt(event);
-    if (now.stamped != last.stamped)
-        return TypeAheadPause; // times from two sources: take it for a pause
-    if (now.stamped) {
-        // Platforms count milliseconds in 32 bits, which wrap after 49 days.
-        const auto elapsed =
-            std::uint32_t(std::uint64_t(now.at.count()) - std::uint64_t(last.at.count()));
-        return std::chrono::milliseconds(elapsed);
+    QListWidget::currentChanged(current, previous);
+    // The view takes input-method text only for a row it can edit; the list takes it for
+    // type-ahead, whatever the current row.
+    setAttribute(Qt::WA_InputMethodEnabled, autoComplete_);
+}
+
+QVariant TListBox::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    switch (query) {
+    case Qt::ImEnabled:
+        // Only for keys without Alt: an input method may make text even of Alt with a letter, and
+        // such a key must reach the accelerators and keyPressEvent as a key.
+        return autoComplete_ && !acceleratorModifier_.held();
+    case Qt::ImHints:
+        // Only the beginning of a row's name is typed: nothing to predict or capitalise.
+        return int(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase | Qt::ImhNoTextHandles);
+    case Qt::ImCursorRectangle: {
+        // Where the typed text goes: the current row, or the first where none is, so that an
+        // input method puts its candidates beside the list's rows.
+        const QModelIndex caret = currentIndex().isValid() ? currentIndex() : model()->index(0, 0);
+        const QRect rect = visualRect(caret);
+        return rect.isValid() ? QRect(viewport()->mapTo(this, rect.topLeft()), rect.size())
+                              : QRect(rect.topLeft(), QSize(1, 1));
     }
-    return now.at - last.at;
+    case Qt::ImSurroundingText:
+        return prefix_;
+    case Qt::ImCursorPosition:
+    case Qt::ImAnchorPosition:
+        return int(prefix_.size());
+    default:
+        return QListWidget::inputMethodQuery(query);
+    }
 }
 
-// Handles a typed character or Backspace; other keys are left to the list.
-bool TListBox::TypeAhead(const QKeyEvent *event)
+// When text was typed. A stamp is the platform's clock in milliseconds, which wraps after 49
+// days where it counts in 32 bits; it is unwrapped by the difference from the last stamp.
+TListBox::Moment TListBox::typedAt(const QInputEvent *event)
 {
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return false;
-    const bool backspace = event->key() == Qt::Key_Backspace;
-    const QString typed = event->text();
-    if (!backspace && (typed.isEmpty() || !typed.front().isPrint()))
-        return false;
+    const qint64 now = steadyNow();
+    if (!event || event->timestamp() == 0)
+        return {false, now};
+    const auto stamp = quint32(event->timestamp());
+    // An event is handled after it was typed, never before: the least difference between the
+    // steady clock and a stamp is the nearest to the two clocks' true difference.
+    if (lastStamp_) {
+        stampLine_ += qint32(stamp - *lastStamp_);
+        stampOffset_ = std::min(stampOffset_, now - stampLine_);
+    } else {
+        stampLine_ = stamp;
+        stampOffset_ = now - stampLine_;
+    }
+    lastStamp_ = stamp;
+    return {true, stampLine_};
+}
 
-    if (!lastTypedKey_ || SinceLastKey(*lastTypedKey_, event) >= TypeAheadPause)
+// A moment on the steady clock. Between two stamped moments the difference is the stamps'
+// own, however late either was handled.
+qint64 TListBox::onSteadyClock(Moment moment) const
+{
+    return moment.stamped ? moment.at + stampOffset_ : moment.at;
+}
+
+// Extends the type-ahead prefix by text typed at `moment`, or takes its last letter back where
+// the text is empty (Backspace), and chooses the first row that starts with it.
+void TListBox::typeAhead(const QString &typed, Moment moment)
+{
+    if (!lastTyped_ || onSteadyClock(moment) - onSteadyClock(*lastTyped_) >= TypeAheadPause.count())
         prefix_.clear();
-    lastTypedKey_ = TypedAt(event);
-    if (backspace)
+    lastTyped_ = moment;
+    if (typed.isEmpty())
         prefix_.chop(1);
     else
         prefix_ += typed;
@@ -149,14 +221,13 @@ bool TListBox::TypeAhead(const QKeyEvent *event)
         while (row < count() && !item(row)->text().startsWith(prefix_, Qt::CaseInsensitive))
             ++row;
         if (row == count())
-            return true; // no row matches: the selection stays
+            return; // no row matches: the selection stays
     }
-    ChooseRow(row);
-    return true;
+    chooseRow(row);
 }
 
 // Selects `row` as the user's choice: OnClick fires even when the row was already selected.
-void TListBox::ChooseRow(int row)
+void TListBox::chooseRow(int row)
 {
     if (row == ItemIndex()) {
         emit OnClick(this);
@@ -173,6 +244,31 @@ void TListBox::focusInEvent(QFocusEvent *event)
     QListWidget::focusInEvent(event);
     if (nothingChosen && ItemIndex() < 0)
         selectionModel()->clearCurrentIndex();
+    viewport()->update();
+}
+
+void TListBox::focusOutEvent(QFocusEvent *event)
+{
+    QListWidget::focusOutEvent(event);
+    viewport()->update(); // the caret's frame goes with the focus
+}
+
+void TListBox::paintEvent(QPaintEvent *event)
+{
+    QListWidget::paintEvent(event);
+    // The style frames the current row of a list with the focus; before the first choice no row
+    // is current, and the first row is framed as the caret's place instead, as list boxes do,
+    // without choosing it. The frame shows whether the focus came by key or not: at start the
+    // keys go here, and the user must see that.
+    if (!hasFocus() || currentIndex().isValid() || count() == 0)
+        return;
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.state |= QStyle::State_KeyboardFocusChange | QStyle::State_HasFocus;
+    option.rect = visualItemRect(item(0));
+    option.backgroundColor = palette().color(QPalette::Base);
+    QPainter painter(viewport());
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
 // Only the left button chooses a row, as in a list box; the others leave the list as it is.

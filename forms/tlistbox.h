@@ -2,11 +2,14 @@
 // type-ahead: typing the beginning of a row's text selects that row.
 #pragma once
 
+#include "acceleratormodifier.h"
+
 #include <QListWidget>
 
 #include <chrono>
-#include <functional>
 #include <optional>
+
+class QInputEvent;
 
 class TListBox : public QListWidget
 {
@@ -16,9 +19,7 @@ class TListBox : public QListWidget
     Q_PROPERTY(bool AutoComplete READ AutoComplete WRITE SetAutoComplete)
 
 public:
-    using Clock = std::function<std::chrono::milliseconds()>;
-
-    // Keys typed this far apart or further start a new type-ahead prefix.
+    // Text typed this long or longer after the last starts a new type-ahead prefix.
     static constexpr std::chrono::milliseconds TypeAheadPause{500};
 
     explicit TListBox(QWidget *parent = nullptr);
@@ -37,12 +38,9 @@ public:
     void SetItemHeight(int height);
 
     bool AutoComplete() const { return autoComplete_; }
-    void SetAutoComplete(bool on) { autoComplete_ = on; }
+    void SetAutoComplete(bool on);
 
-    // The clock that times the pauses between typed keys that carry no time of their own; a steady
-    // clock unless replaced. Keys from the platform carry the time they were typed at, and that
-    // time is used, so that keys handled late on a busy machine keep their meaning.
-    void SetClock(Clock clock) { clock_ = std::move(clock); }
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 signals:
     // The user changed the selection: by mouse, by a navigation key or by type-ahead.
@@ -50,7 +48,11 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -59,22 +61,29 @@ protected:
                                                          const QEvent *event) const override;
 
 private:
-    // When a typed key was typed, by the platform's timestamp or by the clock.
-    struct KeyTime
+    // When text was typed: by the platform's time stamp, or on the steady clock when it came
+    // without one.
+    struct Moment
     {
         bool stamped = false;
-        std::chrono::milliseconds at{0};
+        qint64 at = 0; // milliseconds: the stamp, unwrapped, or the steady clock's time
     };
 
-    bool TypeAhead(const QKeyEvent *event);
-    KeyTime TypedAt(const QKeyEvent *event) const;
-    std::chrono::milliseconds SinceLastKey(KeyTime last, const QKeyEvent *event) const;
-    void ChooseRow(int row);
+    Moment typedAt(const QInputEvent *event);
+    qint64 onSteadyClock(Moment moment) const;
+    void typeAhead(const QString &typed, Moment moment);
+    void chooseRow(int row);
 
+    // Alt with a key is an accelerator: the list takes no input-method text for it.
+    AcceleratorModifier acceleratorModifier_;
     int itemHeight_ = 0;
     bool autoComplete_ = true;
     bool selectingQuietly_ = false;
-    Clock clock_;
     QString prefix_;
-    std::optional<KeyTime> lastTypedKey_;
+    std::optional<Moment> lastTyped_;
+    // The platform's stamps: the last as it came, the same unwrapped, and the least difference
+    // seen between the steady clock and a stamp, which places stamps on the steady clock.
+    std::optional<quint32> lastStamp_;
+    qint64 stampLine_ = 0;
+    qint64 stampOffset_ = 0;
 };

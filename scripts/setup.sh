@@ -29,6 +29,8 @@ if [ "$purpose" = test ]; then
     packages="$packages speech-dispatcher-audio-plugins adwaita-qt6 qt6-gtk-platformtheme"
     # the start-up benchmark's peers and probe, built with the tests
     packages="$packages libfltk1.3-dev libx11-dev libxdamage-dev"
+    # input methods with Russian (fcitx5, ibus with m17n), and X resources for screen density
+    packages="$packages fcitx5 fcitx5-frontend-qt6 ibus ibus-m17n x11-xserver-utils"
 fi
 
 missing=

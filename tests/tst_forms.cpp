@@ -369,7 +369,7 @@ void tst_Forms::latinLetterOfKey()
     QFETCH(QString, platform);
     QFETCH(quint32, scanCode);
     QFETCH(QString, letter);
-    const auto found = LatinLetterOfKey(scanCode, platform);
+    const auto found = ::latinLetterOfKey(scanCode, platform);
     QCOMPARE(found ? QString(QChar::fromLatin1(*found)) : QString(), letter);
 }
 

@@ -1,10 +1,10 @@
 // Random input to the window through the real event path (keys, letters Cyrillic and Latin,
 // clicks and drags anywhere, resizes), checking after every event that the day line shows the
 // chosen sign's text, or nothing before any choice, and that the window is open unless the event
-// was one that closes it. The list's type-ahead clock is the test's own and moves on by a random
-// 0 to 1000 ms before every event, so that typed letters both extend a prefix and start a new
-// one, and a run replays exactly. The seed is printed; set HOROSCOPE_SEED to replay a run, and
-// HOROSCOPE_EVENTS to change how many events are sent.
+// was one that closes it. Every key carries a time stamp of the test's own clock, which moves on by
+// a random 0 to 1000 ms before every event, so that typed letters both extend a prefix and start
+// a new one, and a run replays exactly. The seed is printed; set HOROSCOPE_SEED to replay a run,
+// and HOROSCOPE_EVENTS to change how many events are sent.
 #include "ui/Unit1.h"
 
 #include "day_text.h"
@@ -33,6 +33,15 @@ class tst_RandomInput : public QObject
 {
     Q_OBJECT
 
+protected:
+    // Stamps every key event with the test's clock, as the platform stamps the keys it sends.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+            static_cast<QKeyEvent *>(event)->setTimestamp(quint64(now.count()));
+        return QObject::eventFilter(watched, event);
+    }
+
 private slots:
     void randomEvents();
 
@@ -44,7 +53,7 @@ private:
 
     std::unique_ptr<TForm1> form;
     QRandomGenerator random;
-    std::chrono::milliseconds now{0}; // the type-ahead clock
+    std::chrono::milliseconds now{1000}; // the keys' clock; 0 would be no stamp
     std::chrono::milliseconds lastLetter{-TListBox::TypeAheadPause};
     int lettersAfterAPause = 0;
     int lettersWithinThePause = 0;
@@ -54,7 +63,6 @@ private:
 void tst_RandomInput::Open()
 {
     form = TForm::Create<TForm1>();
-    form->ListBox1->SetClock([this] { return now; });
     form->show();
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
@@ -150,6 +158,7 @@ void tst_RandomInput::randomEvents()
         events = 100000;
     qInfo("seed %u (HOROSCOPE_SEED=%u replays this run), %d events", used, used, events);
 
+    qApp->installEventFilter(this);
     Open();
     int closings = 0;
     for (int i = 0; i < events; ++i) {

@@ -5,12 +5,15 @@
 #include "day_text.h"
 #include "horoscope/day_texts.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAccessible>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
+
+#include <xcb/xcb.h>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
@@ -50,6 +53,10 @@ private slots:
     void typeAhead();
     void typeAheadByKeyTimes_data();
     void typeAheadByKeyTimes();
+    void typeAheadByInputMethod_data();
+    void typeAheadByInputMethod();
+    void altKeysTakeNoInputMethodText_data();
+    void altKeysTakeNoInputMethodText();
     void onlyTheLeftButtonChooses_data();
     void onlyTheLeftButtonChooses();
     void altWithACyrillicLetterTypesNothing();
@@ -366,6 +373,18 @@ void tst_Unit1::typeAhead_data()
     QTest::newRow("Latin letters match nothing") << QStringList{u"c"_s} << T{0} << -1 << 0;
 }
 
+// A key typed at `stamp` on the platform's clock, pressed and let go; "\b" is Backspace.
+static void TypeKey(QWidget *widget, const QString &key, quint64 stamp)
+{
+    const bool backspace = key == u"\b";
+    const auto code = backspace ? Qt::Key_Backspace : Qt::Key_unknown;
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, code, Qt::NoModifier, key);
+        event.setTimestamp(stamp);
+        QApplication::sendEvent(widget, &event);
+    }
+}
+
 void tst_Unit1::typeAhead()
 {
     QFETCH(QStringList, keys);
@@ -373,17 +392,9 @@ void tst_Unit1::typeAhead()
     QFETCH(int, row);
     QFETCH(int, clicks);
 
-    std::chrono::milliseconds now{1000};
-    form->ListBox1->SetClock([&now] { return now; });
     QSignalSpy spy(form->ListBox1, &TListBox::OnClick);
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        now = std::chrono::milliseconds(1000 + times[i]);
-        if (keys[i] == u"\b")
-            QTest::keyClick(form->ListBox1, Qt::Key_Backspace);
-        else
-            QTest::sendKeyEvent(QTest::Click, form->ListBox1, Qt::Key_unknown, keys[i],
-                                Qt::NoModifier);
-    }
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        TypeKey(form->ListBox1, keys[i], 1000 + times[i]);
     QCOMPARE(form->ListBox1->ItemIndex(), row);
     QCOMPARE(form->Label3->Caption(), DayText(row));
     QCOMPARE(spy.count(), clicks);
@@ -391,38 +402,177 @@ void tst_Unit1::typeAhead()
 
 void tst_Unit1::typeAheadByKeyTimes_data()
 {
-    // Two keys delivered in one burst, as a busy machine hands them over: each carries the time
-    // it was typed at, while the clock says how late it is handled.
+    // Two keys delivered as a busy machine hands them over: each carries the time it was typed
+    // at, while the second is handled some time after the first.
     QTest::addColumn<QList<quint32>>("typed"); // the keys' own times
-    QTest::addColumn<QList<int>>("handled");   // the clock when each is handled
+    QTest::addColumn<int>("handledAfter");     // milliseconds between handling the two
     QTest::addColumn<int>("row");
 
     using S = QList<quint32>;
-    using T = QList<int>;
-    QTest::newRow("typed 0.1 s apart, handled 0.8 s apart") << S{5000, 5100} << T{0, 800} << 8;
-    QTest::newRow("typed 0.8 s apart, handled together") << S{5000, 5800} << T{0, 0} << 1;
-    QTest::newRow("typed 499 ms apart") << S{5000, 5499} << T{0, 0} << 8;
-    QTest::newRow("typed 500 ms apart") << S{5000, 5500} << T{0, 0} << 1;
-    QTest::newRow("the platform's clock wraps") << S{0xFFFFFFC0u, 0x20u} << T{0, 900} << 8;
+    QTest::newRow("typed 0.1 s apart, handled 0.8 s apart") << S{5000, 5100} << 800 << 8;
+    QTest::newRow("typed 0.8 s apart, handled together") << S{5000, 5800} << 0 << 1;
+    QTest::newRow("typed 499 ms apart") << S{5000, 5499} << 0 << 8;
+    QTest::newRow("typed 500 ms apart") << S{5000, 5500} << 0 << 1;
+    QTest::newRow("the platform's clock wraps") << S{0xFFFFFFC0u, 0x20u} << 900 << 8;
 }
 
 void tst_Unit1::typeAheadByKeyTimes()
 {
     QFETCH(QList<quint32>, typed);
-    QFETCH(QList<int>, handled);
+    QFETCH(int, handledAfter);
     QFETCH(int, row);
 
-    std::chrono::milliseconds now{1000};
-    form->ListBox1->SetClock([&now] { return now; });
-    const QStringList letters = {u"с"_s, u"т"_s};
-    for (qsizetype i = 0; i < letters.size(); ++i) {
-        now = std::chrono::milliseconds(1000 + handled[i]);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, letters[i]);
-        press.setTimestamp(typed[i]);
-        QApplication::sendEvent(form->ListBox1, &press);
-    }
+    TypeKey(form->ListBox1, u"с"_s, typed[0]);
+    QTest::qSleep(handledAfter);
+    TypeKey(form->ListBox1, u"т"_s, typed[1]);
     QCOMPARE(form->ListBox1->ItemIndex(), row);
     QCOMPARE(form->Label3->Caption(), DayText(row));
+}
+
+void tst_Unit1::typeAheadByInputMethod_data()
+{
+    // What reaches the list, in turn: an input method's "commit:" or "preedit:" text, a key
+    // with its text ("key:", "\b" for Backspace), or a pause longer than type-ahead's.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("clicks");
+
+    QTest::newRow("one letter") << QStringList{u"commit:с"_s} << 7 << 1;
+    QTest::newRow("single letters") << QStringList{u"commit:р"_s, u"commit:ы"_s} << 11 << 2;
+    QTest::newRow("a two-letter commit") << QStringList{u"commit:ст"_s} << 8 << 1;
+    QTest::newRow("commit then key") << QStringList{u"commit:р"_s, u"key:ы"_s} << 11 << 2;
+    QTest::newRow("key then commit") << QStringList{u"key:в"_s, u"commit:о"_s} << 10 << 2;
+    QTest::newRow("commits, then Backspace")
+        << QStringList{u"commit:с"_s, u"commit:т"_s, u"key:\b"_s} << 7 << 3;
+    QTest::newRow("a pause between commits")
+        << QStringList{u"commit:с"_s, u"pause"_s, u"commit:т"_s} << 1 << 2;
+    QTest::newRow("pre-edit only") << QStringList{u"preedit:р"_s} << -1 << 0;
+    QTest::newRow("pre-edit, then its commit")
+        << QStringList{u"preedit:р"_s, u"commit:р"_s} << 3 << 1;
+    QTest::newRow("Latin commit matches nothing") << QStringList{u"commit:c"_s} << -1 << 0;
+}
+
+void tst_Unit1::typeAheadByInputMethod()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, row);
+    QFETCH(int, clicks);
+
+    // An input method sends its text to the focus object when that takes text.
+    TListBox *list = form->ListBox1;
+    QCOMPARE(QGuiApplication::focusObject(), list);
+    QVERIFY(list->testAttribute(Qt::WA_InputMethodEnabled));
+    QVERIFY(list->inputMethodQuery(Qt::ImEnabled).toBool());
+    QVERIFY(list->rect().contains(list->inputMethodQuery(Qt::ImCursorRectangle).toRect()));
+
+    QSignalSpy spy(list, &TListBox::OnClick);
+    quint64 stamp = 5000;
+    for (const QString &step : steps) {
+        const QString text = step.section(u':', 1);
+        if (step == u"pause") {
+            QTest::qSleep(int(TListBox::TypeAheadPause.count()) + 100);
+        } else if (step.startsWith(u"key:")) {
+            TypeKey(list, text, stamp += 10);
+        } else {
+            const bool commit = step.startsWith(u"commit:");
+            QInputMethodEvent event(commit ? QString() : text, {});
+            if (commit)
+                event.setCommitString(text);
+            QApplication::sendEvent(list, &event);
+        }
+    }
+    QCOMPARE(list->ItemIndex(), row);
+    QCOMPARE(form->Label3->Caption(), DayText(row));
+    QCOMPARE(spy.count(), clicks);
+}
+
+void tst_Unit1::altKeysTakeNoInputMethodText_data()
+{
+    // The modifiers an X11 key event reports as held; whether the list then takes text from an
+    // input method, which on X11 sees the key only after the native event filters.
+    QTest::addColumn<quint16>("state");
+    QTest::addColumn<bool>("takesText");
+
+    QTest::newRow("no modifier") << quint16(0) << true;
+    QTest::newRow("Shift") << quint16(XCB_MOD_MASK_SHIFT) << true;
+    QTest::newRow("Caps Lock") << quint16(XCB_MOD_MASK_LOCK) << true;
+    QTest::newRow("Num Lock") << quint16(XCB_MOD_MASK_2) << true;
+    QTest::newRow("AltGr") << quint16(XCB_MOD_MASK_5) << true;
+    // Input methods' own keys: fcitx5's Ctrl+Space, ibus's Super+Space.
+    QTest::newRow("Ctrl") << quint16(XCB_MOD_MASK_CONTROL) << true;
+    QTest::newRow("Super") << quint16(XCB_MOD_MASK_4) << true;
+    QTest::newRow("Alt") << quint16(XCB_MOD_MASK_1) << false;
+    QTest::newRow("Alt with Num Lock") << quint16(XCB_MOD_MASK_1 | XCB_MOD_MASK_2) << false;
+    QTest::newRow("Alt+Shift") << quint16(XCB_MOD_MASK_1 | XCB_MOD_MASK_SHIFT) << false;
+    QTest::newRow("Ctrl+Alt") << quint16(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1) << false;
+}
+
+namespace {
+
+// Counts the times an input method asks the watched object whether it takes its text.
+class ImEnabledQueries : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::InputMethodQuery &&
+            (static_cast<QInputMethodQueryEvent *>(event)->queries() & Qt::ImEnabled))
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Whether the focus object takes an input method's text, asked as an input method asks it.
+bool FocusTakesInputMethodText()
+{
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QApplication::sendEvent(QGuiApplication::focusObject(), &query);
+    return query.value(Qt::ImEnabled).toBool();
+}
+
+// An X11 key event with the modifiers `state`, passed to the native event filters as Qt's xcb
+// platform passes it before it hands the key on; true where a filter took it.
+bool FilterKeyEvent(uint8_t type, quint16 state)
+{
+    xcb_key_press_event_t event{};
+    event.response_type = type;
+    event.detail = 54; // the key marked C
+    event.state = state;
+    qintptr result = 0;
+    return QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &event,
+                                                                   &result);
+}
+
+} // namespace
+
+void tst_Unit1::altKeysTakeNoInputMethodText()
+{
+    QFETCH(quint16, state);
+    QFETCH(bool, takesText);
+
+    TListBox *list = form->ListBox1;
+    QCOMPARE(QGuiApplication::focusObject(), list);
+    QVERIFY(FocusTakesInputMethodText());
+    ImEnabledQueries queries;
+    list->installEventFilter(&queries);
+
+    // The key goes on, and where its modifiers change the answer the input method is told to
+    // ask again before it sees the key.
+    QVERIFY(!FilterKeyEvent(XCB_KEY_PRESS, state));
+    QCOMPARE(queries.count > 0, !takesText);
+    QCOMPARE(FocusTakesInputMethodText(), takesText);
+    QVERIFY(!FilterKeyEvent(XCB_KEY_RELEASE, state));
+    QCOMPARE(FocusTakesInputMethodText(), takesText);
+
+    // The next key without modifiers is text again.
+    queries.count = 0;
+    QVERIFY(!FilterKeyEvent(XCB_KEY_PRESS, 0));
+    QCOMPARE(queries.count > 0, !takesText);
+    QVERIFY(FocusTakesInputMethodText());
+    list->removeEventFilter(&queries);
 }
 
 void tst_Unit1::onlyTheLeftButtonChooses_data()
