@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 
+#if __has_include(<xcb/xcb.h>)
 #include <xcb/xcb.h>
+#define FORMS_HAVE_XCB
+#endif
 
 AcceleratorModifier::AcceleratorModifier(std::function<void()> changed)
     : changed_(std::move(changed))
@@ -23,6 +26,7 @@ AcceleratorModifier::~AcceleratorModifier()
 // native event filters have seen it.
 bool AcceleratorModifier::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
 {
+#if defined(FORMS_HAVE_XCB)
     if (eventType != "xcb_generic_event_t")
         return false;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
@@ -35,5 +39,10 @@ bool AcceleratorModifier::nativeEventFilter(const QByteArray &eventType, void *m
         held_ = held;
         changed_();
     }
+#else
+    // Only X11 key events are read: elsewhere an input method may still take Alt keys.
+    Q_UNUSED(eventType);
+    Q_UNUSED(message);
+#endif
     return false;
 }
