@@ -93,9 +93,8 @@ public:
         : socket_(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)),
           deadline_(timeout)
     {
-        if (socket_ >= 0 &&
-            ::connect(socket_, reinterpret_cast<const sockaddr *>(&address.address),
-                      address.size) != 0) {
+        if (socket_ >= 0 && ::connect(socket_, reinterpret_cast<const sockaddr *>(&address.address),
+                                      address.size) != 0) {
             // A listening socket whose queue is full is a bus that does not take the call.
             failed_ = errno == EAGAIN ? Answer::Silent : Answer::Closed;
         }

@@ -1,5 +1,6 @@
 #include "tapplication.h"
 
+#include "lostdisplay.h"
 #include "sessionbus.h"
 #include "startmessages.h"
 
@@ -62,10 +63,12 @@ void TApplication::Initialize(int argc, char **argv)
     const QString name = QString::fromLocal8Bit(argv_[0]).section(u'/', -1);
 
     if (settleSessionBus(1s) == SessionBus::Silent) {
-        std::fprintf(stderr, "%s: the session bus did not answer within a second; going on "
-                             "without it, so without screen reader support\n",
+        std::fprintf(stderr,
+                     "%s: the session bus did not answer within a second; going on "
+                     "without it, so without screen reader support\n",
                      qUtf8Printable(name));
     }
+    endFaultsOfALostDisplay(name);
     {
         const StartMessages messages(name);
         application_ = new QApplication(argc_, argv_.data());

@@ -107,20 +107,24 @@ void tst_Application::startFailure_data()
     const QString xcbFound = u"Could not load the Qt platform plugin \"xcb\" in \"\" even though "
                              "it was found."_s;
     QTest::newRow("no display set")
-        << QStringList{u"qt.qpa.xcb"_s, u"could not connect to display "_s, u"qt.qpa.plugin"_s,
-                       xcbFound, u"default"_s, fatal}
+        << QStringList{u"qt.qpa.xcb"_s,    u"could not connect to display "_s,
+                       u"qt.qpa.plugin"_s, xcbFound,
+                       u"default"_s,       fatal}
         << QString() << QString() << u"no display: neither DISPLAY nor WAYLAND_DISPLAY is set"_s;
     QTest::newRow("a display that cannot be opened")
-        << QStringList{u"qt.qpa.xcb"_s, u"could not connect to display :77"_s, u"qt.qpa.plugin"_s,
-                       xcbFound, u"default"_s, fatal}
+        << QStringList{u"qt.qpa.xcb"_s,    u"could not connect to display :77"_s,
+                       u"qt.qpa.plugin"_s, xcbFound,
+                       u"default"_s,       fatal}
         << u":77"_s << QString()
         << u"the Qt platform plugin \"xcb\" cannot start: could not connect to display :77"_s;
     QTest::newRow("a Wayland display that cannot be opened")
-        << QStringList{QString(), u"Failed to create wl_display (No such file or directory)"_s,
+        << QStringList{QString(),
+                       u"Failed to create wl_display (No such file or directory)"_s,
                        u"qt.qpa.plugin"_s,
                        u"Could not load the Qt platform plugin \"wayland\" in \"\" even though it "
                        "was found."_s,
-                       u"default"_s, fatal}
+                       u"default"_s,
+                       fatal}
         << QString() << u"wayland-9"_s
         << u"the Qt platform plugin \"wayland\" cannot start: Failed to create wl_display (No "
            "such file or directory)"_s;
@@ -129,10 +133,10 @@ void tst_Application::startFailure_data()
         u"default"_s, fatal};
     const QString notInstalled = u"the Qt platform plugin \"nonexistent\" is not installed; "
                                  "available platform plugins are: offscreen, wayland, xcb."_s;
-    QTest::newRow("no such plugin, with a display") << notFound << u":77"_s << QString()
-                                                    << notInstalled;
-    QTest::newRow("no such plugin, nor a display") << notFound << QString() << QString()
-                                                   << notInstalled;
+    QTest::newRow("no such plugin, with a display")
+        << notFound << u":77"_s << QString() << notInstalled;
+    QTest::newRow("no such plugin, nor a display")
+        << notFound << QString() << QString() << notInstalled;
     QTest::newRow("found, and could not load")
         << QStringList{u"qt.qpa.plugin"_s, xcbFound, u"default"_s, fatal} << u":77"_s << QString()
         << xcbFound;

@@ -10,7 +10,9 @@ Usage: test_surroundings.py PROGRAM [unittest options]"""
 import contextlib
 import os
 import random
+import resource
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -148,6 +150,19 @@ class Surroundings(unittest.TestCase):
         print(f"{before} of {len(ended)} killed before the program connected", file=sys.stderr)
         self.assertEqual([e for e in ended if e[1] != 1], [],
                          "(ms after start, status or signal if negative, last line)")
+
+    def test_other_faults_still_crash(self):
+        """A fault with the display alive is not taken for a lost display."""
+        display = session(self)
+        env = dict(display.env, ASAN_OPTIONS="handle_segv=0")  # the system's crash, not ASan's
+        process = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.DEVNULL,
+                                   preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_CORE,
+                                                                         (0, 0)))
+        self.addCleanup(process.wait)
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        self.assertTrue(window_of(display, process))
+        process.send_signal(signal.SIGSEGV)
+        self.assertEqual(process.wait(20), -signal.SIGSEGV)
 
     @unittest.skipUnless(shutil.which("dbus-launch"), "libdbus launches a bus only through "
                          "dbus-launch (dbus-x11), which is not installed")
