@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QtEndian>
 
+#include <array>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -75,9 +76,10 @@ QByteArray helloCall()
     field(2, 's', "org.freedesktop.DBus");  // interface
     field(3, 's', "Hello");                 // member
     // Little-endian, a method call, no flags, version 1, no body, serial 1, the fields' length.
-    const quint32 header[] = {qToLittleEndian(quint32(0x0100016c)), 0, qToLittleEndian(1u),
-                              qToLittleEndian(quint32(fields.size()))};
-    QByteArray message(reinterpret_cast<const char *>(header), sizeof header);
+    const std::array<quint32, 4> header = {qToLittleEndian(quint32(0x0100016c)), 0,
+                                           qToLittleEndian(1u),
+                                           qToLittleEndian(quint32(fields.size()))};
+    QByteArray message(reinterpret_cast<const char *>(header.data()), sizeof header);
     message += fields;
     while (message.size() % 8 != 0)
         message.append('\0');
@@ -147,11 +149,11 @@ private:
         } while (ready < 0 && errno == EINTR);
         if (ready <= 0)
             return Answer::Silent;
-        char buffer[256];
-        const ssize_t got = ::recv(socket_, buffer, sizeof buffer, 0);
+        std::array<char, 256> buffer;
+        const ssize_t got = ::recv(socket_, buffer.data(), buffer.size(), 0);
         if (got <= 0)
             return Answer::Closed;
-        into.append(buffer, got);
+        into.append(buffer.data(), got);
         return Answer::Answered;
     }
 

@@ -57,8 +57,8 @@ void TApplication::Initialize(int argc, char **argv)
 #if defined(SIGPIPE)
     std::signal(SIGPIPE, SIG_IGN);
 #endif
-    static char unnamed[] = "";
-    argv_ = {argc > 0 && argv[0] ? argv[0] : unnamed, nullptr};
+    static std::array<char, 1> unnamed = {};
+    argv_ = {argc > 0 && argv[0] ? argv[0] : unnamed.data(), nullptr};
     argc_ = 1;
     const QString name = QString::fromLocal8Bit(argv_[0]).section(u'/', -1);
 
