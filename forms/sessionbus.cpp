@@ -109,8 +109,8 @@ public:
     Probe(const Probe &) = delete;
     Probe &operator=(const Probe &) = delete;
 
-    // Authenticates as this user, as libdbus does first, and says Hello; the bus has answered
-    // when anything comes back to the Hello.
+    // Authenticates as this user, as libdbus does first, and says Hello, all in one go as
+    // D-Bus allows; the bus has answered when the authentication and the Hello have replies.
     Answer greet()
     {
         if (socket_ < 0)
@@ -118,20 +118,23 @@ public:
         if (failed_)
             return *failed_;
         const QByteArray uid = QByteArray::number(::getuid()).toHex();
-        if (!send(QByteArray("\0AUTH EXTERNAL ", 15) + uid + "\r\n"))
+        if (!send(QByteArray("\0AUTH EXTERNAL ", 15) + uid + "\r\nBEGIN\r\n" + helloCall()))
             return Answer::Silent;
         QByteArray reply;
-        while (!reply.contains("\r\n")) {
+        qsizetype end = -1;
+        while ((end = reply.indexOf("\r\n")) < 0) {
             const Answer answer = receive(reply);
             if (answer != Answer::Answered)
                 return answer;
         }
         if (!reply.startsWith("OK "))
             return Answer::Answered; // refused: libdbus hears the same at once
-        if (!send("BEGIN\r\n" + helloCall()))
-            return Answer::Silent;
-        reply.clear();
-        return receive(reply);
+        while (reply.size() == end + 2) {
+            const Answer answer = receive(reply);
+            if (answer != Answer::Answered)
+                return answer;
+        }
+        return Answer::Answered;
     }
 
 private:
