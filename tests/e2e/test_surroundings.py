@@ -146,6 +146,8 @@ class Surroundings(unittest.TestCase):
                     status = "still running"
                 output = process.stdout.read().decode(errors="replace").strip()
                 ended.append((round(delay * 1000), status, output.splitlines()[-1:]))
+            if status != 1:
+                break  # one is enough, and a program that hangs would hold up every later try
         before = sum("could not connect" in " ".join(line) for _, _, line in ended)
         print(f"{before} of {len(ended)} killed before the program connected", file=sys.stderr)
         self.assertEqual([e for e in ended if e[1] != 1], [],
