@@ -1,114 +1,78 @@
 #include "tapplication.h"
 
+#include "lostdisplay.h"
+#include "sessionbus.h"
+#include "startmessages.h"
+
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
 
-#include <array>
+#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 
-#if defined(__GLIBC__)
-#include <cerrno> // program_invocation_name
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
 #endif
+
+using namespace std::chrono_literals;
 
 TApplication Application;
 
 namespace {
 
-// The program's own name as it was started, which the toolkit shows where the program is named
-// outside its window. Windows and macOS find it without the command line.
-char *ProgramName()
+#if QT_CONFIG(xcb)
+// Ends the event loop with status 1 when another X client destroys the window (xdotool
+// windowclose does): the toolkit is not told, and would go on with no window for ever.
+class DestroyedFromOutside : public QAbstractNativeEventFilter
 {
-#if defined(__GLIBC__)
-    return program_invocation_name;
-#else
-    static char unnamed[] = "";
-    return unnamed;
-#endif
-}
+public:
+    explicit DestroyedFromOutside(WId window) : window_(window) {}
 
-QString ShortProgramName()
-{
-    const QString name = QString::fromLocal8Bit(ProgramName());
-    const QString file = name.mid(name.lastIndexOf(u'/') + 1);
-    return file.isEmpty() ? QStringLiteral("horoscope") : file;
-}
-
-// The toolkit's messages while it starts. When it cannot open the display it says so in several
-// lines, ending with advice to reinstall, and aborts; the program says instead in one line what
-// is missing and ends with a failed status. Other messages are passed on once it has started.
-struct StartMessages
-{
-    static inline QtMessageHandler previous = nullptr;
-    static inline QList<std::tuple<QtMsgType, QString, QString>> held;
-
-    static void Handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr * /*result*/) override
     {
-        if (type != QtFatalMsg) {
-            held.append({type, QString::fromUtf8(context.category), message});
-            return;
+        if (type == "xcb_generic_event_t") {
+            const auto *event = static_cast<const xcb_destroy_notify_event_t *>(message);
+            if ((event->response_type & 0x7f) == XCB_DESTROY_NOTIFY && event->window == window_)
+                QCoreApplication::exit(EXIT_FAILURE);
         }
-        const QByteArray display = qgetenv("DISPLAY");
-        const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
-        QString reason;
-        if (display.isEmpty() && wayland.isEmpty())
-            reason = QStringLiteral("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
-        else if (!display.isEmpty())
-            reason = QStringLiteral("the display %1 cannot be opened").arg(display);
-        else
-            reason = QStringLiteral("the Wayland display %1 cannot be opened").arg(wayland);
-        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(ShortProgramName()),
-                     qUtf8Printable(reason));
-        std::fflush(stderr);
-        std::_Exit(EXIT_FAILURE);
+        return false;
     }
 
-    static void Release()
-    {
-        qInstallMessageHandler(previous);
-        if (!previous)
-            return;
-        for (const auto &[type, category, message] : std::as_const(held)) {
-            const QByteArray name = category.toUtf8();
-            const QMessageLogContext context(nullptr, 0, nullptr, name.constData());
-            previous(type, context, message);
-        }
-        held.clear();
-    }
+private:
+    WId window_;
 };
-
-// Set while the event loop runs. The toolkit ends the process with exit() from inside the loop
-// when it loses its display (the X server ends, the window's client is killed, the Wayland
-// compositor goes away). Destroying the forms then, with the toolkit half torn down under them,
-// would crash; the process ends at once instead, with a failed status.
-bool inEventLoop = false;
-
-void EndIfLeftFromTheLoop()
-{
-    if (inEventLoop)
-        std::_Exit(EXIT_FAILURE);
-}
+#endif
 
 } // namespace
 
-TApplication::TApplication() = default;
-
-TApplication::~TApplication()
+void TApplication::Initialize(int argc, char **argv)
 {
-    Finish();
-}
+    // Nothing of the program's needs a pipe; a closed standard error must not end it when the
+    // toolkit warns of something. Writes to it that fail are lost.
+#if defined(SIGPIPE)
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+    static std::array<char, 1> unnamed = {};
+    argv_ = {argc > 0 && argv[0] ? argv[0] : unnamed.data(), nullptr};
+    argc_ = 1;
+    const QString name = QString::fromLocal8Bit(argv_[0]).section(u'/', -1);
 
-void TApplication::Initialize()
-{
-    static int argc = 1;
-    static std::array<char *, 2> argv = {ProgramName(), nullptr};
-    StartMessages::previous = qInstallMessageHandler(StartMessages::Handle);
-    application_ = std::make_unique<QApplication>(argc, argv.data());
-    StartMessages::Release();
-    std::atexit(EndIfLeftFromTheLoop);
+    if (settleSessionBus(1s) == SessionBus::Silent) {
+        std::fprintf(stderr,
+                     "%s: the session bus did not answer within a second; going on "
+                     "without it, so without screen reader support\n",
+                     qUtf8Printable(name));
+    }
+    endFaultsOfALostDisplay(name);
+    {
+        const StartMessages messages(name);
+        application_ = new QApplication(argc_, argv_.data());
+    }
 
     // Read as the XPM it is: left to guess, the toolkit would first load every installed image
     // format to ask whether the picture is theirs.
@@ -117,31 +81,32 @@ void TApplication::Initialize()
     const QImage icon = reader.read();
     if (!icon.isNull())
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+    // The desktop entry's name, which desktops match the program's windows with.
+    QFile id(QStringLiteral(":/application/id"));
+    if (id.open(QIODevice::ReadOnly))
+        QGuiApplication::setDesktopFileName(QString::fromUtf8(id.readAll()).trimmed());
 }
 
-void TApplication::Run()
+int TApplication::Run()
 {
+    int status = EXIT_SUCCESS;
     if (application_ && !forms_.empty()) {
-        TForm *main = forms_.front().form.get();
+        TForm *main = forms_.front();
         main->show(); // closing it, the only window, ends the event loop
         // Active from the start, so that the keys reach the list at once even where no window
         // manager activates new windows.
         main->activateWindow();
-        inEventLoop = true;
-        QApplication::exec();
-        inEventLoop = false;
+#if QT_CONFIG(xcb)
+        DestroyedFromOutside watch(main->winId());
+        application_->installNativeEventFilter(&watch);
+#endif
+        status = QApplication::exec();
     }
-    Finish();
-}
-
-// Destroys the forms, the last created first, while the toolkit still runs, and then the toolkit.
-void TApplication::Finish()
-{
     while (!forms_.empty()) {
-        OwnedForm owned = std::move(forms_.back());
+        delete forms_.back();
         forms_.pop_back();
-        owned.forget();
-        owned.form.reset();
     }
-    application_.reset();
+    delete application_;
+    application_ = nullptr;
+    return status;
 }

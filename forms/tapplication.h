@@ -4,8 +4,7 @@
 
 #include "tform.h"
 
-#include <functional>
-#include <memory>
+#include <array>
 #include <vector>
 
 class QApplication;
@@ -13,39 +12,35 @@ class QApplication;
 class TApplication
 {
 public:
-    TApplication();
-    ~TApplication();
-
     // Starts the toolkit. The command line is not the program's input and is left unread: the
-    // toolkit sees only the program's name. The program's icon is the resource
-    // ":/application/icon.xpm", when there is one. Without a display to show windows on, the
-    // program ends here with one line of explanation and a failed status.
-    void Initialize();
+    // toolkit sees only the program's name, argv[0]. The program's icon is the resource
+    // ":/application/icon.xpm" and its desktop entry's name the text of ":/application/id", when
+    // there are such. Without a display to show windows on, the program ends here with one line
+    // of explanation and a failed status.
+    void Initialize(int argc, char **argv);
 
-    // Creates a form of class Form from its description and stores it in `reference`, which is
-    // set back to null when the form is destroyed. The first form created is the main form.
+    // Creates a form of class Form from its description and stores it in `reference`, which the
+    // application does not keep. The first form created is the main form.
     template <class Form> void CreateForm(Form *&reference)
     {
         auto form = TForm::Create<Form>();
         reference = form.get();
-        forms_.push_back({std::move(form), [&reference] { reference = nullptr; }});
+        forms_.push_back(form.release());
     }
 
-    // Shows the main form and handles events until it is closed; then destroys the forms and
-    // ends the toolkit.
-    void Run();
+    // Shows the main form and handles events until it is closed; then destroys the forms, the
+    // last created first, and ends the toolkit. Returns the program's exit status: 0 when the
+    // main form was closed, 1 when another program destroyed its window.
+    int Run();
 
 private:
-    struct OwnedForm
-    {
-        std::unique_ptr<TForm> form;
-        std::function<void()> forget; // clears the program's reference to the form
-    };
-
-    void Finish();
-
-    std::unique_ptr<QApplication> application_;
-    std::vector<OwnedForm> forms_;
+    // Owned from Initialize and CreateForm until Run destroys them. When the toolkit ends the
+    // process from inside the event loop (it does when it loses its display), they are left to
+    // the system: nothing of the toolkit is destroyed as the process ends.
+    QApplication *application_ = nullptr;
+    std::vector<TForm *> forms_;
+    int argc_ = 0;
+    std::array<char *, 2> argv_ = {};
 };
 
 extern TApplication Application;

@@ -2,10 +2,9 @@
 
 #include "forms/tapplication.h"
 
-int main()
+int main(int argc, char **argv)
 {
-    Application.Initialize();
+    Application.Initialize(argc, argv);
     Application.CreateForm<TForm1>(Form1);
-    Application.Run();
-    return 0;
+    return Application.Run();
 }

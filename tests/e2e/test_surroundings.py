@@ -1,0 +1,237 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the program when its surroundings fail it: the X server killed while the
+program starts, no session bus, a standard error that nobody reads, a session bus that takes the
+call and never answers, the window destroyed by another program. Each case has its own X display.
+
+Every step waits for the state it expects; only the moments at which the X server is killed are
+chosen waits, since they are what is tested (HOROSCOPE_SEED=N repeats a run's moments).
+
+Usage: test_surroundings.py PROGRAM [unittest options]"""
+import contextlib
+import os
+import random
+import resource
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from test_window import DAY_LINE, YELLOW  # noqa: E402
+from xsession import ALT_L, XSession, end, wait_for  # noqa: E402
+
+PROGRAM = None
+C_KEY, DOWN = 54, 116
+EMPTY_DAY_LINE = YELLOW * (DAY_LINE[2] * DAY_LINE[3])
+
+
+def session(test, window_manager=False):
+    """A private X display for one test, closed when the test ends."""
+    started = XSession(window_manager=window_manager)
+    test.addCleanup(started.close)
+    return started
+
+
+def window_of(session, process, timeout=10):
+    """The id of the process's visible window, once it has one; None if none came in time."""
+    found = wait_for(lambda: process.poll() is None and session.run(
+        "xdotool", "search", "--onlyvisible", "--pid", str(process.pid)).split(), timeout)
+    return found[0] if found else None
+
+
+def since_boot():
+    """Seconds since the system started, the clock of /proc's start times."""
+    with open("/proc/uptime") as uptime:
+        return float(uptime.read().split()[0])
+
+
+def bus_processes(display, since):
+    """The D-Bus daemons and launchers started for the X display `display` since `since` (a
+    time from since_boot). Launchers left by an earlier server on the same display number
+    started before it."""
+    found = []
+    ticks = os.sysconf("SC_CLK_TCK")
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/stat") as stat:
+                name, fields = stat.read().split("(", 1)[1].rsplit(")", 1)
+            with open(f"/proc/{pid}/environ", "rb") as environ:
+                variables = environ.read().split(b"\0")
+        except OSError:
+            continue
+        started = int(fields.split()[19]) / ticks  # the 22nd field, counted from the pid
+        if (name in ("dbus-daemon", "dbus-launch") and started >= since and
+                f"DISPLAY={display}".encode() in variables):
+            found.append((int(pid), name))
+    return found
+
+
+class SilentBus:
+    """A Unix socket that takes connections as a session bus would and never answers on them;
+    with `greets`, it answers the authentication and then says nothing more."""
+
+    def __init__(self, folder, greets):
+        self.address = "unix:path=" + os.path.join(folder, "bus")
+        self.greets = greets
+        self.connections = []
+        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.listener.bind(os.path.join(folder, "bus"))
+        self.listener.listen(16)
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return  # closed
+            self.connections.append(connection)
+            if self.greets:
+                threading.Thread(target=self.greet, args=(connection,), daemon=True).start()
+
+    def greet(self, connection):
+        received = b""
+        with contextlib.suppress(OSError):
+            while b"\r\n" not in received:
+                data = connection.recv(256)
+                if not data:
+                    return
+                received += data
+            connection.sendall(b"OK 0123456789abcdef0123456789abcdef\r\n")
+
+    def close(self):
+        self.listener.shutdown(socket.SHUT_RDWR)  # wakes the accepting thread
+        self.listener.close()
+        for connection in self.connections:
+            connection.close()
+
+
+class Surroundings(unittest.TestCase):
+    def assert_chooses_and_closes(self, session, window, process):
+        """Down chooses the first sign, and Alt+C ends the program with status 0."""
+        self.assertTrue(wait_for(lambda: session.pixels(window, *DAY_LINE) == EMPTY_DAY_LINE))
+        session.keyboard.type(DOWN)
+        self.assertTrue(wait_for(lambda: session.pixels(window, *DAY_LINE) != EMPTY_DAY_LINE),
+                        "Down chose nothing")
+        session.keyboard.press(ALT_L, C_KEY)
+        self.assertEqual(process.wait(20), 0)
+
+    def test_the_x_server_killed_while_the_program_starts(self):
+        """Killed at random moments of the first 100 ms: before the program connects, while it
+        makes and shows its window, once it is up. Every time the program ends with status 1."""
+        seed = int(os.environ.get("HOROSCOPE_SEED", time.time_ns() % 1000000))
+        print(f"seed {seed}", file=sys.stderr)
+        moments = random.Random(seed)
+        ended = []
+        for attempt in range(30):
+            with contextlib.ExitStack() as stack:
+                display = XSession(window_manager=False)
+                stack.callback(display.close)
+                process = subprocess.Popen([PROGRAM], env=display.env, stdout=subprocess.PIPE,
+                                           stderr=subprocess.STDOUT)
+                stack.callback(end, process)
+                delay = moments.uniform(0, 0.1)
+                time.sleep(delay)
+                # Abruptly, or as an X server ends when asked to: both break the connection.
+                (display.xvfb.kill if attempt % 2 else display.xvfb.terminate)()
+                display.xvfb.wait()
+                try:
+                    status = process.wait(20)
+                except subprocess.TimeoutExpired:
+                    status = "still running"
+                output = process.stdout.read().decode(errors="replace").strip()
+                ended.append((round(delay * 1000), status, output.splitlines()[-1:]))
+            if status != 1:
+                break  # one is enough, and a program that hangs would hold up every later try
+        before = sum("could not connect" in " ".join(line) for _, _, line in ended)
+        print(f"{before} of {len(ended)} killed before the program connected", file=sys.stderr)
+        self.assertEqual([e for e in ended if e[1] != 1], [],
+                         "(ms after start, status or signal if negative, last line)")
+
+    def test_other_faults_still_crash(self):
+        """A fault with the display alive is not taken for a lost display."""
+        display = session(self)
+        env = dict(display.env, ASAN_OPTIONS="handle_segv=0")  # the system's crash, not ASan's
+        process = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.DEVNULL,
+                                   preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_CORE,
+                                                                         (0, 0)))
+        self.addCleanup(process.wait)
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        self.assertTrue(window_of(display, process))
+        process.send_signal(signal.SIGSEGV)
+        self.assertEqual(process.wait(20), -signal.SIGSEGV)
+
+    @unittest.skipUnless(shutil.which("dbus-launch"), "libdbus launches a bus only through "
+                         "dbus-launch (dbus-x11), which is not installed")
+    def test_no_session_bus(self):
+        """No bus address and none at its standard place: the program launches none, writes
+        nothing into HOME, and works."""
+        since = since_boot()
+        display = session(self)
+        home = tempfile.mkdtemp(prefix="horoscope-home-")
+        self.addCleanup(shutil.rmtree, home, True)
+        display.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        display.env["HOME"] = home
+        process, window = display.start(PROGRAM)
+        self.addCleanup(end, process)
+        self.assert_chooses_and_closes(display, window, process)
+        # What libdbus's launcher writes and starts; it keeps running until the X server ends.
+        self.assertEqual((os.listdir(home), bus_processes(display.display, since)), ([], []))
+
+    def test_standard_error_that_nobody_reads(self):
+        """The toolkit warns at start (an unknown style, no runtime folder) into a pipe whose
+        reader is gone: the program is not killed for it."""
+        display = session(self)
+        env = {k: v for k, v in display.env.items() if k != "XDG_RUNTIME_DIR"}
+        env["QT_STYLE_OVERRIDE"] = "no-such-style"
+        read, write = os.pipe()
+        os.close(read)
+        process = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.DEVNULL, stderr=write)
+        os.close(write)
+        self.addCleanup(process.wait)
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        window = window_of(display, process)
+        self.assertTrue(window, f"no window; the program ended with {process.poll()}")
+        self.assert_chooses_and_closes(display, window, process)
+
+    def test_a_session_bus_that_does_not_answer(self):
+        for greets in (False, True):
+            with self.subTest("answers the authentication only" if greets else "never answers"):
+                display = session(self)
+                folder = tempfile.mkdtemp(prefix="horoscope-bus-")
+                self.addCleanup(shutil.rmtree, folder, True)
+                bus = SilentBus(folder, greets)
+                self.addCleanup(bus.close)
+                display.env["DBUS_SESSION_BUS_ADDRESS"] = bus.address
+                process, window = display.start(PROGRAM, timeout=5)
+                self.addCleanup(end, process)
+                self.assertTrue(bus.connections, "the program did not try the bus")
+                self.assert_chooses_and_closes(display, window, process)
+                said = process.stdout.read().decode(errors="replace").splitlines()
+                self.assertEqual([line for line in said if "bus" in line], [
+                    f"{os.path.basename(PROGRAM)}: the session bus did not answer within a second; going on "
+                    "without it, so without screen reader support"], said)
+
+    def test_the_window_destroyed_by_another_program(self):
+        for window_manager in (True, False):
+            with self.subTest(window_manager=window_manager):
+                display = session(self, window_manager)
+                process, window = display.start(PROGRAM)
+                self.addCleanup(end, process)
+                display.xdotool("windowclose", window)
+                try:
+                    status = process.wait(10)
+                except subprocess.TimeoutExpired:
+                    status = "still running"
+                self.assertEqual(status, 1, process.stdout.read().decode(errors="replace")
+                                 if status != "still running" else "")
+
+
+if __name__ == "__main__":
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
