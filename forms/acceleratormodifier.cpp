@@ -1,10 +1,10 @@
 #include "acceleratormodifier.h"
 
 #include <QCoreApplication>
+#include <QtGui/qtgui-config.h>
 
-#if __has_include(<xcb/xcb.h>)
+#if QT_CONFIG(xcb)
 #include <xcb/xcb.h>
-#define FORMS_HAVE_XCB
 #endif
 
 AcceleratorModifier::AcceleratorModifier(std::function<void()> changed)
@@ -26,7 +26,7 @@ AcceleratorModifier::~AcceleratorModifier()
 // native event filters have seen it.
 bool AcceleratorModifier::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
 {
-#if defined(FORMS_HAVE_XCB)
+#if QT_CONFIG(xcb)
     if (eventType != "xcb_generic_event_t")
         return false;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
