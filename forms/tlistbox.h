@@ -2,6 +2,8 @@
 // type-ahead: typing the beginning of a row's text selects that row.
 #pragma once
 
+#include "controlproperties.h"
+
 #include <QListWidget>
 
 #include <chrono>
@@ -11,8 +13,9 @@
 class TListBox : public QListWidget
 {
     Q_OBJECT
+    FORMS_CONTROL(QListWidget)
+    Q_PROPERTY(int ItemHeight READ ItemHeight WRITE SetItemHeight) // before the rows: laid out once
     Q_PROPERTY(QStringList Items READ Items WRITE SetItems)
-    Q_PROPERTY(int ItemHeight READ ItemHeight WRITE SetItemHeight)
     Q_PROPERTY(bool AutoComplete READ AutoComplete WRITE SetAutoComplete)
 
 public:
@@ -77,4 +80,6 @@ private:
     Clock clock_;
     QString prefix_;
     std::optional<KeyTime> lastTypedKey_;
+    ControlProperties control_{this, {QPalette::Window, QPalette::Base}, QPalette::Text,
+                               ControlColors::FormText};
 };
