@@ -78,15 +78,19 @@ private:
                 ++pos_;
             bool ok = false;
             value.integer = text_.sliced(start, pos_ - start).toInt(&ok);
-            if (!ok)
+            if (!ok) {
+                pos_ = start; // the fault is the number's
                 fail(QStringLiteral("a whole number was expected"));
+            }
         } else if (c == u'[') {
             value.type = V::Set;
             ++pos_;
             if (!accept(u']')) {
-                do
+                do {
                     value.items.append(identifier());
-                while (accept(u','));
+                    if (value.items.last().isEmpty())
+                        return fail(QStringLiteral("a name was expected"));
+                } while (accept(u','));
                 expect(u']');
             }
         } else if (c == u'(') {
@@ -112,7 +116,7 @@ private:
     QString readString()
     {
         QString result;
-        ++pos_; // the opening quote
+        const qsizetype start = pos_++; // the opening quote
         while (!atEnd()) {
             const QChar c = text_[pos_++];
             if (c == u'\n')
@@ -126,6 +130,7 @@ private:
                 return result;
             }
         }
+        pos_ = start; // the fault is the string's
         fail(QStringLiteral("a string is not closed"));
         return {};
     }

@@ -66,6 +66,7 @@ TForm::TForm(QWidget *parent) : QScrollArea(parent)
     setFocusPolicy(Qt::NoFocus); // the focus goes to the controls, never to the window itself
     setWidgetResizable(true);
     setWidget(new ControlArea(this));
+    outerSize_ = size(); // until a description gives the frame's size
 }
 
 void TForm::ReadDescription()
