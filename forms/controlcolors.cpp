@@ -72,9 +72,7 @@ QColor legibleOn(const QColor &text, const QColor &background)
 
 ControlColors::ControlColors(QWidget *control, QList<QPalette::ColorRole> backgroundRoles,
                              QPalette::ColorRole textRole, Inheritance inheritance)
-    : control_(control),
-      backgroundRoles_(std::move(backgroundRoles)),
-      textRole_(textRole),
+    : control_(control), backgroundRoles_(std::move(backgroundRoles)), textRole_(textRole),
       inheritance_(inheritance)
 {
 }

@@ -45,8 +45,7 @@ const ControlClass *controlClass(const QString &name)
 // The value of a description as the property's type: an integer, True or False, a string, a
 // list of strings, an enumeration's key or a set of a flag's keys. Nothing, and the reason, when
 // the value does not fit the type.
-QVariant convert(const FormDescription::Value &value, const QMetaProperty &property,
-                 QString *error)
+QVariant convert(const FormDescription::Value &value, const QMetaProperty &property, QString *error)
 {
     using V = FormDescription::Value;
     const QMetaType type = property.metaType();
@@ -54,8 +53,7 @@ QVariant convert(const FormDescription::Value &value, const QMetaProperty &prope
         const QMetaEnum enumerator = property.enumerator();
         const QString name = QString::fromLatin1(enumerator.enumName());
         if (value.type != (enumerator.isFlag() ? V::Set : V::Name)) {
-            *error = (enumerator.isFlag() ? u"a set of %1 was expected"_s
-                                          : u"a %1 was expected"_s)
+            *error = (enumerator.isFlag() ? u"a set of %1 was expected"_s : u"a %1 was expected"_s)
                          .arg(name);
             return {};
         }
@@ -121,8 +119,7 @@ public:
     {
         if (description.className != QLatin1StringView(formClass_.className()))
             fault(description.position, description,
-                  u"describes a %1, not a %2"_s.arg(description.className,
-                                                    formClass_.className()));
+                  u"describes a %1, not a %2"_s.arg(description.className, formClass_.className()));
         if (form_)
             form_->setObjectName(description.name);
         apply(description, formClass_, form_);
@@ -139,7 +136,8 @@ public:
             // The field first, so that the control is in place before its events can fire.
             const QMetaProperty field =
                 formClass_.property(formClass_.indexOfProperty(child.name.toUtf8()));
-            const QMetaObject *fieldClass = field.isValid() ? field.metaType().metaObject() : nullptr;
+            const QMetaObject *fieldClass =
+                field.isValid() ? field.metaType().metaObject() : nullptr;
             if (!fieldClass || !field.isWritable())
                 fault(child.position, child, u"the form has no field %1"_s.arg(child.name));
             else if (!type->metaObject->inherits(fieldClass))
@@ -148,9 +146,9 @@ public:
             else if (form_)
                 field.write(form_, QVariant::fromValue<QObject *>(control));
             for (const FormDescription &nested : child.children)
-                fault(nested.position, nested,
-                      u"is inside %1, which cannot hold controls; it is left out"_s.arg(
-                          child.name));
+                fault(
+                    nested.position, nested,
+                    u"is inside %1, which cannot hold controls; it is left out"_s.arg(child.name));
             apply(child, *type->metaObject, control);
         }
         return faults_;
@@ -226,7 +224,8 @@ private:
         });
         if (target) {
             for (Write &write : writes) {
-                QVariant value = write.members.isEmpty() ? write.value : write.property.read(target);
+                QVariant value =
+                    write.members.isEmpty() ? write.value : write.property.read(target);
                 for (const auto &[member, memberValue] : write.members)
                     member.writeOnGadget(value.data(), memberValue);
                 if (!write.property.write(target, value))

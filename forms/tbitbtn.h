@@ -28,6 +28,6 @@ private:
     void kindClick();
 
     TBitBtnKind kind_ = bkCustom;
-    ControlProperties control_{this, {QPalette::Button}, QPalette::ButtonText,
-                               ControlColors::FormText};
+    ControlProperties control_{
+        this, {QPalette::Button}, QPalette::ButtonText, ControlColors::FormText};
 };

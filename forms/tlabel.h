@@ -30,8 +30,8 @@ protected:
 private:
     // A label paints no background of its own unless it is given a colour: its text stands on
     // its form's.
-    ControlProperties control_{this, {QPalette::Window}, QPalette::WindowText,
-                               ControlColors::FormTextAndBackground};
+    ControlProperties control_{
+        this, {QPalette::Window}, QPalette::WindowText, ControlColors::FormTextAndBackground};
 
     QString measuredText_;
     QFont measuredFont_;

@@ -80,6 +80,6 @@ private:
     Clock clock_;
     QString prefix_;
     std::optional<KeyTime> lastTypedKey_;
-    ControlProperties control_{this, {QPalette::Window, QPalette::Base}, QPalette::Text,
-                               ControlColors::FormText};
+    ControlProperties control_{
+        this, {QPalette::Window, QPalette::Base}, QPalette::Text, ControlColors::FormText};
 };

@@ -150,11 +150,10 @@ void tst_Forms::parseFaults_data()
                               << u"1:27: 'end' is missing for A"_s;
     QTest::newRow("list of names")
         << u"object A: TForm Items = (a) end"_s << u"1:26: a string or ')' was expected"_s;
-    QTest::newRow("empty name in a set")
-        << u"object A: TForm Font.Style = [fsBold,,fsItalic] end"_s
-        << u"1:38: a name was expected"_s;
-    QTest::newRow("after the end") << u"object A: TForm end end"_s
-                                   << u"1:21: text after the last 'end'"_s;
+    QTest::newRow("empty name in a set") << u"object A: TForm Font.Style = [fsBold,,fsItalic] end"_s
+                                         << u"1:38: a name was expected"_s;
+    QTest::newRow("after the end")
+        << u"object A: TForm end end"_s << u"1:21: text after the last 'end'"_s;
     QTest::newRow("on a later line") << u"object A: TForm\r\n  Left = 1\r\n  Top = 'x\r\nend"_s
                                      << u"3:9: a string is not closed"_s;
     // Cut short where a value is due: the reader stops at the end of the text.
