@@ -50,6 +50,7 @@ private:
     int tabOrder_ = -1;
 };
 
+// clang-format off
 #define FORMS_CONTROL(Base)                                                                        \
     Q_PROPERTY(int Left READ x WRITE SetLeft)                                                      \
     Q_PROPERTY(int Top READ y WRITE SetTop)                                                        \
@@ -62,62 +63,20 @@ private:
     Q_PROPERTY(int TabOrder READ TabOrder WRITE SetTabOrder)                                       \
                                                                                                    \
 public:                                                                                            \
-    void SetLeft(int left)                                                                         \
-    {                                                                                              \
-        move(left, y());                                                                           \
-    }                                                                                              \
-    void SetTop(int top)                                                                           \
-    {                                                                                              \
-        move(x(), top);                                                                            \
-    }                                                                                              \
-    void SetWidth(int width)                                                                       \
-    {                                                                                              \
-        resize(width, height());                                                                   \
-    }                                                                                              \
-    void SetHeight(int height)                                                                     \
-    {                                                                                              \
-        resize(width(), height);                                                                   \
-    }                                                                                              \
-    TFont Font() const                                                                             \
-    {                                                                                              \
-        return control_.font();                                                                    \
-    }                                                                                              \
-    void SetFont(const TFont &font)                                                                \
-    {                                                                                              \
-        control_.setFont(font);                                                                    \
-    }                                                                                              \
-    Forms::TColor Color() const                                                                    \
-    {                                                                                              \
-        return control_.color();                                                                   \
-    }                                                                                              \
-    void SetColor(Forms::TColor color)                                                             \
-    {                                                                                              \
-        control_.setColor(color);                                                                  \
-    }                                                                                              \
-    QString Hint() const                                                                           \
-    {                                                                                              \
-        return control_.hint();                                                                    \
-    }                                                                                              \
-    void SetHint(const QString &hint)                                                              \
-    {                                                                                              \
-        control_.setHint(hint);                                                                    \
-    }                                                                                              \
-    bool ShowHint() const                                                                          \
-    {                                                                                              \
-        return control_.showHint();                                                                \
-    }                                                                                              \
-    void SetShowHint(bool show)                                                                    \
-    {                                                                                              \
-        control_.setShowHint(show);                                                                \
-    }                                                                                              \
-    int TabOrder() const                                                                           \
-    {                                                                                              \
-        return control_.tabOrder();                                                                \
-    }                                                                                              \
-    void SetTabOrder(int order)                                                                    \
-    {                                                                                              \
-        control_.setTabOrder(order);                                                               \
-    }                                                                                              \
+    void SetLeft(int left) { move(left, y()); }                                                    \
+    void SetTop(int top) { move(x(), top); }                                                       \
+    void SetWidth(int width) { resize(width, height()); }                                          \
+    void SetHeight(int height) { resize(width(), height); }                                        \
+    TFont Font() const { return control_.font(); }                                                 \
+    void SetFont(const TFont &font) { control_.setFont(font); }                                    \
+    Forms::TColor Color() const { return control_.color(); }                                       \
+    void SetColor(Forms::TColor color) { control_.setColor(color); }                               \
+    QString Hint() const { return control_.hint(); }                                               \
+    void SetHint(const QString &hint) { control_.setHint(hint); }                                  \
+    bool ShowHint() const { return control_.showHint(); }                                          \
+    void SetShowHint(bool show) { control_.setShowHint(show); }                                    \
+    int TabOrder() const { return control_.tabOrder(); }                                           \
+    void SetTabOrder(int order) { control_.setTabOrder(order); }                                   \
                                                                                                    \
 protected:                                                                                         \
     bool event(QEvent *event) override                                                             \
@@ -128,3 +87,4 @@ protected:                                                                      
     }                                                                                              \
                                                                                                    \
 private:
+// clang-format on
