@@ -159,10 +159,11 @@ private:
     // Font.Height) that are written to it together.
     struct Write
     {
+        int index; // the property's, in the order its class declares them
         QMetaProperty property;
-        const FormDescription::Property *first = nullptr;
+        const FormDescription::Property *first;
         QVariant value;
-        QList<std::pair<QMetaProperty, QVariant>> members;
+        std::vector<std::pair<QMetaProperty, QVariant>> members;
     };
 
     // Writes the properties of `description` in the order their class declares them, and then
@@ -170,13 +171,15 @@ private:
     void apply(const FormDescription &description, const QMetaObject &metaObject, QObject *target)
     {
         std::vector<Write> writes;
+        writes.reserve(std::size_t(description.properties.size()));
         std::vector<std::pair<const FormDescription::Property *, QMetaMethod>> events;
         for (const FormDescription::Property &given : description.properties) {
-            const QString name = given.name.section(u'.', 0, 0);
-            const QString memberName = given.name.section(u'.', 1);
-            const QMetaProperty property =
-                metaObject.property(metaObject.indexOfProperty(name.toUtf8()));
-            if (!property.isValid()) {
+            const QStringView whole = given.name;
+            const qsizetype dot = whole.indexOf(u'.');
+            const QStringView memberName = dot < 0 ? QStringView() : whole.sliced(dot + 1);
+            const int index =
+                metaObject.indexOfProperty(whole.first(dot < 0 ? whole.size() : dot).toUtf8());
+            if (index < 0) {
                 if (const QMetaMethod signal = signalNamed(metaObject, given.name);
                     signal.isValid())
                     events.emplace_back(&given, signal);
@@ -186,10 +189,12 @@ private:
                 continue;
             }
             // A member of a value that is a gadget, or the Strings of a list of strings.
+            const QMetaProperty property = metaObject.property(index);
+            const bool isMember = !memberName.isEmpty() &&
+                                  !(property.metaType() == QMetaType::fromType<QStringList>() &&
+                                    memberName == u"Strings");
             QMetaProperty written = property;
-            if (!memberName.isEmpty() &&
-                !(property.metaType() == QMetaType::fromType<QStringList>() &&
-                  memberName == u"Strings")) {
+            if (isMember) {
                 const QMetaObject *value = property.metaType().flags() & QMetaType::IsGadget
                                                ? property.metaType().metaObject()
                                                : nullptr;
@@ -202,30 +207,26 @@ private:
                 continue;
             }
             QString error;
-            const QVariant value = convert(given.value, written, &error);
+            QVariant value = convert(given.value, written, &error);
             if (!value.isValid()) {
                 fault(given.position, description, u"%1: %2"_s.arg(given.name, error));
                 continue;
             }
-            auto write = std::find_if(writes.begin(), writes.end(), [&](const Write &w) {
-                return w.property.propertyIndex() == property.propertyIndex();
-            });
+            auto write = std::find_if(writes.begin(), writes.end(),
+                                      [index](const Write &w) { return w.index == index; });
             if (write == writes.end())
-                write = writes.insert(writes.end(), {property, &given, {}, {}});
-            if (written.propertyIndex() == property.propertyIndex() &&
-                written.enclosingMetaObject() == property.enclosingMetaObject())
-                write->value = value;
+                write = writes.insert(writes.end(), {index, property, &given, {}, {}});
+            if (isMember)
+                write->members.emplace_back(written, std::move(value));
             else
-                write->members.emplace_back(written, value);
+                write->value = std::move(value);
         }
 
-        std::stable_sort(writes.begin(), writes.end(), [](const Write &a, const Write &b) {
-            return a.property.propertyIndex() < b.property.propertyIndex();
-        });
+        std::stable_sort(writes.begin(), writes.end(),
+                         [](const Write &a, const Write &b) { return a.index < b.index; });
         if (target) {
             for (Write &write : writes) {
-                QVariant value =
-                    write.members.isEmpty() ? write.value : write.property.read(target);
+                QVariant value = write.members.empty() ? write.value : write.property.read(target);
                 for (const auto &[member, memberValue] : write.members)
                     member.writeOnGadget(value.data(), memberValue);
                 if (!write.property.write(target, value))
