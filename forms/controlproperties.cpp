@@ -16,7 +16,7 @@ ControlProperties::ControlProperties(QWidget *control, QList<QPalette::ColorRole
 
 TFont ControlProperties::font() const
 {
-    return TFont(control_->font(), colors_.text());
+    return {control_->font(), colors_.text()};
 }
 
 void ControlProperties::setFont(const TFont &font)

@@ -8,8 +8,10 @@
 
 #include <QMetaMethod>
 #include <QMetaProperty>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -30,17 +32,34 @@ template <class Control> QWidget *create(QWidget *parent)
 
 const ControlClass *controlClass(const QString &name)
 {
-    static const ControlClass classes[] = {
+    static const std::array<ControlClass, 3> classes = {{
         {&TLabel::staticMetaObject, create<TLabel>},
         {&TListBox::staticMetaObject, create<TListBox>},
         {&TBitBtn::staticMetaObject, create<TBitBtn>},
-    };
+    }};
     for (const ControlClass &candidate : classes) {
         if (name == QLatin1StringView(candidate.metaObject->className()))
             return &candidate;
     }
     return nullptr;
 }
+
+// A name of a description as the meta-object system spells it, without a copy on the heap: names
+// are short and in ASCII.
+class Latin1Name
+{
+public:
+    explicit Latin1Name(QStringView name)
+    {
+        for (const QChar c : name)
+            text_.append(char(c.unicode() < 0x80 ? c.unicode() : '?'));
+        text_.append('\0');
+    }
+    const char *data() const { return text_.constData(); }
+
+private:
+    QVarLengthArray<char, 64> text_;
+};
 
 // The value of a description as the property's type: an integer, True or False, a string, a
 // list of strings, an enumeration's key or a set of a flag's keys. Nothing, and the reason, when
@@ -60,7 +79,7 @@ QVariant convert(const FormDescription::Value &value, const QMetaProperty &prope
         int result = 0;
         for (const QString &key : enumerator.isFlag() ? value.items : QStringList{value.text}) {
             bool ok = false;
-            result |= enumerator.keyToValue(key.toUtf8(), &ok);
+            result |= enumerator.keyToValue(Latin1Name(key).data(), &ok);
             if (!ok) {
                 *error = u"%1 is not a %2"_s.arg(key, name);
                 return {};
@@ -135,7 +154,7 @@ public:
                 control->setObjectName(child.name);
             // The field first, so that the control is in place before its events can fire.
             const QMetaProperty field =
-                formClass_.property(formClass_.indexOfProperty(child.name.toUtf8()));
+                formClass_.property(formClass_.indexOfProperty(Latin1Name(child.name).data()));
             const QMetaObject *fieldClass =
                 field.isValid() ? field.metaType().metaObject() : nullptr;
             if (!fieldClass || !field.isWritable())
@@ -177,8 +196,8 @@ private:
             const QStringView whole = given.name;
             const qsizetype dot = whole.indexOf(u'.');
             const QStringView memberName = dot < 0 ? QStringView() : whole.sliced(dot + 1);
-            const int index =
-                metaObject.indexOfProperty(whole.first(dot < 0 ? whole.size() : dot).toUtf8());
+            const int index = metaObject.indexOfProperty(
+                Latin1Name(whole.first(dot < 0 ? whole.size() : dot)).data());
             if (index < 0) {
                 if (const QMetaMethod signal = signalNamed(metaObject, given.name);
                     signal.isValid())
@@ -198,8 +217,9 @@ private:
                 const QMetaObject *value = property.metaType().flags() & QMetaType::IsGadget
                                                ? property.metaType().metaObject()
                                                : nullptr;
-                written = value ? value->property(value->indexOfProperty(memberName.toUtf8()))
-                                : QMetaProperty();
+                written =
+                    value ? value->property(value->indexOfProperty(Latin1Name(memberName).data()))
+                          : QMetaProperty();
             }
             if (!written.isValid() || !written.isWritable()) {
                 fault(given.position, description,

@@ -1,4 +1,6 @@
 // A static line of text that sizes itself to its caption and keeps its left edge where it is.
+// It is measured when its caption or its font is set and when it is shown, not when it is made:
+// a label is made in its parent's font and then mostly given its own.
 #pragma once
 
 #include "controlproperties.h"
@@ -20,7 +22,7 @@ public:
     void SetCaption(const QString &caption);
 
     // Sizes the label to its caption in its font, as it does whenever the caption or the font
-    // changes and when it is shown.
+    // changes and when it is shown; an empty caption is one space wide.
     void AdjustBounds();
 
 protected:

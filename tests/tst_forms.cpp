@@ -381,7 +381,10 @@ void tst_Forms::labelSizesToItsText()
 {
     QWidget parent;
     TLabel label(&parent);
-    label.move(40, 30);
+    label.setGeometry(40, 30, 200, 50);
+    QCOMPARE(label.size(), QSize(200, 50)); // measured once it has a caption, a font or is shown
+
+    label.SetCaption(QString()); // as high as its font, and one space wide
     const QFontMetrics metrics = label.fontMetrics();
     QCOMPARE(label.size(), QSize(metrics.horizontalAdvance(u' '), metrics.height()));
 
@@ -399,6 +402,12 @@ void tst_Forms::labelSizesToItsText()
     larger.setPixelSize(30);
     label.setFont(larger);
     QCOMPARE(label.height(), QFontMetrics(larger).height());
+
+    TLabel shown(&parent);
+    shown.setGeometry(40, 100, 200, 50);
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    QCOMPARE(shown.size(), QSize(metrics.horizontalAdvance(u' '), metrics.height()));
 }
 
 void tst_Forms::latinLetterOfKey_data()
