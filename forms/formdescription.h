@@ -35,18 +35,27 @@ public:
         QStringList items; // the members of a Set or a List
     };
 
+    // Where a property or an object starts in the text, counted from 1.
+    struct Position
+    {
+        int line = 0;
+        int column = 0;
+    };
+
     struct Property
     {
         QString name;
         Value value;
+        Position position;
     };
 
     QString name;
     QString className;
     QList<Property> properties;
     QList<FormDescription> children;
+    Position position;
 
-    // The description of one object and all it holds; on a fault, nothing and the reason with the
-    // line it was found on.
+    // The description of one object and all it holds; on a fault, nothing and the reason after
+    // the line and column it was found at, "line:column: reason".
     static std::optional<FormDescription> Parse(QStringView text, QString *error = nullptr);
 };

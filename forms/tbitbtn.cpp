@@ -17,7 +17,7 @@ TBitBtn::TBitBtn(QWidget *parent) : QPushButton(parent)
     setAutoDefault(false);
     setDefault(false);
     setIconSize(QSize(18, 18));
-    connect(this, &QAbstractButton::clicked, this, &TBitBtn::KindClick);
+    connect(this, &QAbstractButton::clicked, this, &TBitBtn::kindClick);
 }
 
 void TBitBtn::SetKind(TBitBtnKind kind)
@@ -43,7 +43,7 @@ void TBitBtn::keyPressEvent(QKeyEvent *event)
     QPushButton::keyPressEvent(event);
 }
 
-void TBitBtn::KindClick()
+void TBitBtn::kindClick()
 {
     if (kind_ == bkClose)
         window()->close();

@@ -2,11 +2,14 @@
 // closes the window that holds it.
 #pragma once
 
+#include "controlproperties.h"
+
 #include <QPushButton>
 
 class TBitBtn : public QPushButton
 {
     Q_OBJECT
+    FORMS_CONTROL(QPushButton)
     Q_PROPERTY(TBitBtnKind Kind READ Kind WRITE SetKind)
 
 public:
@@ -22,7 +25,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void KindClick();
+    void kindClick();
 
     TBitBtnKind kind_ = bkCustom;
+    ControlProperties control_{
+        this, {QPalette::Button}, QPalette::ButtonText, ControlColors::FormText};
 };

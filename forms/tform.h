@@ -3,6 +3,8 @@
 // scroll bars appear when the window is smaller than its controls.
 #pragma once
 
+#include "controlproperties.h"
+
 #include <QScrollArea>
 
 #include <memory>
@@ -13,6 +15,17 @@ class FormDescription;
 class TForm : public QScrollArea
 {
     Q_OBJECT
+    // The frame's place and its size, frame included.
+    Q_PROPERTY(int Left READ x WRITE SetLeft)
+    Q_PROPERTY(int Top READ y WRITE SetTop)
+    Q_PROPERTY(int Width READ Width WRITE SetWidth)
+    Q_PROPERTY(int Height READ Height WRITE SetHeight)
+    // The font, and the colour of the area that holds the controls: controls without their own
+    // take them.
+    Q_PROPERTY(TFont Font READ Font WRITE SetFont)
+    Q_PROPERTY(Forms::TColor Color READ Color WRITE SetColor)
+    // Whether the controls show their hints, unless they say otherwise.
+    Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
     Q_PROPERTY(QString Caption READ windowTitle WRITE setWindowTitle)
 
 public:
@@ -42,7 +55,24 @@ public:
     // taken for the area inside it.
     void SetBounds(int left, int top, int width, int height);
 
+    void SetLeft(int left) { SetBounds(left, y(), Width(), Height()); }
+    void SetTop(int top) { SetBounds(x(), top, Width(), Height()); }
+    int Width() const { return outerSize_.width(); }
+    void SetWidth(int width) { SetBounds(x(), y(), width, Height()); }
+    int Height() const { return outerSize_.height(); }
+    void SetHeight(int height) { SetBounds(x(), y(), Width(), height); }
+    TFont Font() const { return properties_.font(); }
+    void SetFont(const TFont &font) { properties_.setFont(font); }
+    Forms::TColor Color() const { return properties_.color(); }
+    void SetColor(Forms::TColor color);
+    bool ShowHint() const { return properties_.showHint(); }
+    void SetShowHint(bool show) { properties_.setShowHint(show); }
+
+    // The colours that the form's controls take unless they have their own.
+    const ControlColors &colors() const { return properties_.colors(); }
+
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -52,4 +82,7 @@ private:
 
     QSize outerSize_;
     bool frameFitted_ = false;
+    // The form's text colour, and its background as the background of its text; the area
+    // that holds the controls paints the background.
+    ControlProperties properties_{this, {}, QPalette::WindowText, ControlColors::OwnOnly};
 };

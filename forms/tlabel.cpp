@@ -7,7 +7,6 @@ TLabel::TLabel(QWidget *parent) : QLabel(parent)
     setTextFormat(Qt::PlainText); // never rich text: spaces and markup characters stay as they are
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setAutoFillBackground(true); // the background in the label's colour, by default its parent's
-    AdjustBounds();
 }
 
 void TLabel::SetCaption(const QString &caption)
@@ -21,6 +20,12 @@ void TLabel::changeEvent(QEvent *event)
     QLabel::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         AdjustBounds();
+}
+
+void TLabel::showEvent(QShowEvent *event)
+{
+    AdjustBounds(); // a label that was given a size and no caption
+    QLabel::showEvent(event);
 }
 
 void TLabel::AdjustBounds()

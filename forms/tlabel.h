@@ -1,11 +1,16 @@
 // A static line of text that sizes itself to its caption and keeps its left edge where it is.
+// It is measured when its caption or its font is set and when it is shown, not when it is made:
+// a label is made in its parent's font and then mostly given its own.
 #pragma once
+
+#include "controlproperties.h"
 
 #include <QLabel>
 
 class TLabel : public QLabel
 {
     Q_OBJECT
+    FORMS_CONTROL(QLabel)
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
 
 public:
@@ -16,13 +21,20 @@ public:
     // it stands, runs of spaces included.
     void SetCaption(const QString &caption);
 
-    // Sizes the label to its caption in its font; the form calls it once the label is loaded.
+    // Sizes the label to its caption in its font, as it does whenever the caption or the font
+    // changes and when it is shown; an empty caption is one space wide.
     void AdjustBounds();
 
 protected:
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // A label paints no background of its own unless it is given a colour: its text stands on
+    // its form's.
+    ControlProperties control_{
+        this, {QPalette::Window}, QPalette::WindowText, ControlColors::FormTextAndBackground};
+
     QString measuredText_;
     QFont measuredFont_;
     QSize measuredSize_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "acceleratormodifier.h"
+#include "controlproperties.h"
 
 #include <QListWidget>
 
@@ -14,8 +15,9 @@ class QInputEvent;
 class TListBox : public QListWidget
 {
     Q_OBJECT
+    FORMS_CONTROL(QListWidget)
+    Q_PROPERTY(int ItemHeight READ ItemHeight WRITE SetItemHeight) // before the rows: laid out once
     Q_PROPERTY(QStringList Items READ Items WRITE SetItems)
-    Q_PROPERTY(int ItemHeight READ ItemHeight WRITE SetItemHeight)
     Q_PROPERTY(bool AutoComplete READ AutoComplete WRITE SetAutoComplete)
 
 public:
@@ -86,4 +88,6 @@ private:
     std::optional<quint32> lastStamp_;
     qint64 stampLine_ = 0;
     qint64 stampOffset_ = 0;
+    ControlProperties control_{
+        this, {QPalette::Window, QPalette::Base}, QPalette::Text, ControlColors::FormText};
 };

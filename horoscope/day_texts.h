@@ -12,7 +12,8 @@ namespace horoscope {
 inline constexpr std::size_t SignCount = 12;
 
 // The rows of the sign list, in UTF-8. The list is never sorted, so a row's position is its index
-// here and in DayTexts. The last name really ends with a space.
+// here and in DayTexts. The last name really ends with a space. The window's list shows the rows
+// of its description, ui/Unit1.dfm; the build checks that they are these (ui/formcheck.cpp).
 inline constexpr std::array<std::string_view, SignCount> SignNames = {
     "овен", "телец",    "близнецы", "рак",     "лев",     "дева",
     "весы", "скорпион", "стрелец",  "козерог", "водолей", "рыбы ",

@@ -1,12 +1,14 @@
 // The forms layer on its own: reading descriptions, building a form from one and reporting what it
 // cannot build, and the label's sizing.
-#include "forms/formcolors.h"
+#include "forms/controlcolors.h"
+#include "forms/formbuilder.h"
 #include "forms/formdescription.h"
 #include "forms/physicalkey.h"
 #include "forms/tform.h"
 #include "forms/tlabel.h"
 #include "forms/tlistbox.h"
 
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QProxyStyle>
 #include <QSignalSpy>
@@ -59,6 +61,7 @@ private slots:
     void fieldIsSetBeforeEventsAreBound();
     void buildFaults_data();
     void buildFaults();
+    void buildWarningsHaveTheirCategory();
     void brokenBuiltInDescriptionIsFatal_data();
     void brokenBuiltInDescriptionIsFatal();
     void labelSizesToItsText();
@@ -114,6 +117,14 @@ void tst_Forms::parse()
     QCOMPARE(description->properties[2].value.items, (QStringList{u"fsBold"_s, u"fsItalic"_s}));
     QCOMPARE(description->properties[3].value.type, FormDescription::Value::Set);
     QVERIFY(description->properties[3].value.items.isEmpty());
+    // Where each starts, for the messages about them: line and column.
+    const auto at = [](FormDescription::Position position) {
+        return QPoint(position.line, position.column);
+    };
+    QCOMPARE(at(description->position), QPoint(3, 9));
+    QCOMPARE(at(description->properties[0].position), QPoint(4, 11));
+    QCOMPARE(at(description->properties[1].position), QPoint(4, 34));
+    QCOMPARE(at(description->children.front().position), QPoint(7, 11));
 
     QCOMPARE(description->children.size(), 1);
     const FormDescription &list = description->children.front();
@@ -126,34 +137,37 @@ void tst_Forms::parse()
 void tst_Forms::parseFaults_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("error");
-    QTest::newRow("empty") << QString() << u"line 1: 'object' was expected"_s;
+    QTest::addColumn<QString>("error"); // line:column: reason
+    QTest::newRow("empty") << QString() << u"1:1: 'object' was expected"_s;
     QTest::newRow("no end") << u"object A: TForm\n  Left = 1\n"_s
-                            << u"line 3: 'end' is missing for A"_s;
-    QTest::newRow("no class") << u"object A TForm end"_s << u"line 1: ':' was expected"_s;
+                            << u"3:1: 'end' is missing for A"_s;
+    QTest::newRow("no class") << u"object A TForm end"_s << u"1:10: ':' was expected"_s;
     QTest::newRow("open string") << u"object A: TForm\n Caption = 'x\nend"_s
-                                 << u"line 3: a string is not closed"_s;
+                                 << u"2:12: a string is not closed"_s;
     QTest::newRow("lone minus") << u"object A: TForm Left = - end"_s
-                                << u"line 1: a whole number was expected"_s;
+                                << u"1:24: a whole number was expected"_s;
     QTest::newRow("no value") << u"object A: TForm Left = end"_s // 'end' is read as the value
-                              << u"line 1: 'end' is missing for A"_s;
+                              << u"1:27: 'end' is missing for A"_s;
     QTest::newRow("list of names")
-        << u"object A: TForm Items = (a) end"_s << u"line 1: a string or ')' was expected"_s;
+        << u"object A: TForm Items = (a) end"_s << u"1:26: a string or ')' was expected"_s;
+    QTest::newRow("empty name in a set") << u"object A: TForm Font.Style = [fsBold,,fsItalic] end"_s
+                                         << u"1:38: a name was expected"_s;
     QTest::newRow("after the end")
-        << u"object A: TForm end end"_s << u"line 1: text after the last 'end'"_s;
+        << u"object A: TForm end end"_s << u"1:21: text after the last 'end'"_s;
+    QTest::newRow("on a later line") << u"object A: TForm\r\n  Left = 1\r\n  Top = 'x\r\nend"_s
+                                     << u"3:9: a string is not closed"_s;
     // Cut short where a value is due: the reader stops at the end of the text.
-    QTest::newRow("cut after =") << u"object A: TForm Left ="_s
-                                 << u"line 1: a value was expected"_s;
+    QTest::newRow("cut after =") << u"object A: TForm Left ="_s << u"1:23: a value was expected"_s;
     QTest::newRow("cut in a list")
-        << u"object A: TForm Items = ("_s << u"line 1: a string or ')' was expected"_s;
+        << u"object A: TForm Items = ("_s << u"1:26: a string or ')' was expected"_s;
     QTest::newRow("cut after a list's string")
-        << u"object A: TForm Items = ('a'"_s << u"line 1: a string or ')' was expected"_s;
+        << u"object A: TForm Items = ('a'"_s << u"1:29: a string or ')' was expected"_s;
     QTest::newRow("cut in a set") << u"object A: TForm Font.Style = [fsBold,"_s
-                                  << u"line 1: ']' was expected"_s;
+                                  << u"1:38: a name was expected"_s;
     QTest::newRow("cut after a minus")
-        << u"object A: TForm Left = -"_s << u"line 1: a whole number was expected"_s;
+        << u"object A: TForm Left = -"_s << u"1:24: a whole number was expected"_s;
     QTest::newRow("cut after the colon")
-        << u"object A:"_s << u"line 1: an object needs a name and a class"_s;
+        << u"object A:"_s << u"1:10: an object needs a name and a class"_s;
 }
 
 void tst_Forms::parseFaults()
@@ -247,38 +261,81 @@ void tst_Forms::fieldIsSetBeforeEventsAreBound()
 
 void tst_Forms::buildFaults_data()
 {
+    // Each object inside "object Main: TFixtureForm ... end": objects start at column 27, their
+    // first property at 49.
     QTest::addColumn<QString>("object");
-    QTest::addColumn<QString>("warning");
-    QTest::newRow("class") << u"object X: TGauge end"_s << u"object X: class TGauge is unknown"_s;
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("class") << u"object X: TGauge end"_s
+                           << u"1:27: object X: class TGauge is unknown"_s;
     QTest::newRow("property") << u"object List: TListBox Sorted = True end"_s
-                              << u"object List: cannot set Sorted"_s;
+                              << u"1:49: object List: TListBox has no property Sorted"_s;
     QTest::newRow("colour") << u"object List: TListBox Color = clMauve end"_s
-                            << u"object List: colour clMauve is unknown"_s;
+                            << u"1:49: object List: Color: clMauve is not a TColor"_s;
+    QTest::newRow("style") << u"object List: TListBox Font.Style = [fsBold, fsHeavy] end"_s
+                           << u"1:49: object List: Font.Style: fsHeavy is not a TFontStyle"_s;
+    QTest::newRow("style not a set")
+        << u"object List: TListBox Font.Style = fsBold end"_s
+        << u"1:49: object List: Font.Style: a set of TFontStyle was expected"_s;
+    QTest::newRow("font member") << u"object List: TListBox Font.Size = 8 end"_s
+                                 << u"1:49: object List: TListBox has no property Font.Size"_s;
+    QTest::newRow("value's type")
+        << u"object List: TListBox ItemHeight = 'tall' end"_s
+        << u"1:49: object List: ItemHeight: a whole number was expected"_s;
+    QTest::newRow("not True or False")
+        << u"object List: TListBox ShowHint = Yes end"_s
+        << u"1:49: object List: ShowHint: True or False was expected"_s;
     QTest::newRow("handler") << u"object List: TListBox OnClick = Missing end"_s
-                             << u"object List: cannot bind OnClick to Missing"_s;
+                             << u"1:49: object List: cannot bind OnClick to Missing"_s;
     QTest::newRow("event") << u"object List: TListBox OnDrag = ListClick end"_s
-                           << u"object List: cannot bind OnDrag to ListClick"_s;
+                           << u"1:49: object List: TListBox has no property OnDrag"_s;
     QTest::newRow("field") << u"object Other: TListBox end"_s
-                           << u"object Other: the form has no field Other"_s;
+                           << u"1:27: object Other: the form has no field Other"_s;
+    QTest::newRow("field's class")
+        << u"object Quiet: TListBox end"_s
+        << u"1:27: object Quiet: the form's field Quiet cannot hold a TListBox"_s;
     QTest::newRow("nested") << u"object List: TListBox object Inner: TLabel end end"_s
-                            << u"object Inner: is inside List, which cannot hold controls; it is "
-                               u"left out"_s;
+                            << u"1:49: object Inner: is inside List, which cannot hold controls; "
+                               u"it is left out"_s;
 }
 
 void tst_Forms::buildFaults()
 {
     QFETCH(QString, object);
-    QFETCH(QString, warning);
-    QTest::ignoreMessage(QtWarningMsg, qPrintable(u"Form description, "_s + warning));
+    QFETCH(QString, fault);
+    const auto description =
+        FormDescription::Parse(u"object Main: TFixtureForm "_s + object + u" end"_s);
+    QVERIFY(description);
+
+    // The check that the build runs finds what building finds, without building.
+    QStringList found;
+    for (const FormBuilder::Fault &each :
+         FormBuilder::check(TFixtureForm::staticMetaObject, *description))
+        found.append(each.toString());
+    QCOMPARE(found, QStringList{fault});
+
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(u"Form description, "_s + fault));
     TFixtureForm form;
-    form.ReadDescription(
-        *FormDescription::Parse(u"object Main: TFixtureForm "_s + object + u" end"_s));
+    form.ReadDescription(*description);
     // What is refused leaves nothing behind.
     QObjectList built = form.findChildren<QObject *>();
     built.append(&form);
     for (const QObject *object : std::as_const(built))
         QCOMPARE(object->dynamicPropertyNames(), QList<QByteArray>());
     QCOMPARE(form.ClientArea()->findChildren<TLabel *>().size(), 0);
+    QVERIFY(!form.Quiet);
+}
+
+void tst_Forms::buildWarningsHaveTheirCategory()
+{
+    // The layer's warnings can be turned off, or on, by their category.
+    const auto description = FormDescription::Parse(
+        u"object Main: TFixtureForm object List: TListBox Sorted = True end end"_s);
+    QLoggingCategory::setFilterRules(u"forms.warning=false"_s);
+    const auto restore = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    TFixtureForm form;
+    form.ReadDescription(*description);
+    QVERIFY(form.List);
 }
 
 void tst_Forms::brokenBuiltInDescriptionIsFatal_data()
@@ -288,7 +345,7 @@ void tst_Forms::brokenBuiltInDescriptionIsFatal_data()
     QTest::newRow("missing") << u"TFixtureForm"_s << u"Form description :/forms/TFixtureForm.dfm"_s;
     QTest::newRow("broken")
         << u"TBrokenForm"_s
-        << u"Form description :/forms/TBrokenForm.dfm is broken, line 4: a value was expected"_s;
+        << u"Form description :/forms/TBrokenForm.dfm:4:1: a value was expected"_s;
 }
 
 void tst_Forms::brokenBuiltInDescriptionIsFatal()
@@ -324,7 +381,10 @@ void tst_Forms::labelSizesToItsText()
 {
     QWidget parent;
     TLabel label(&parent);
-    label.move(40, 30);
+    label.setGeometry(40, 30, 200, 50);
+    QCOMPARE(label.size(), QSize(200, 50)); // measured once it has a caption, a font or is shown
+
+    label.SetCaption(QString()); // as high as its font, and one space wide
     const QFontMetrics metrics = label.fontMetrics();
     QCOMPARE(label.size(), QSize(metrics.horizontalAdvance(u' '), metrics.height()));
 
@@ -342,6 +402,12 @@ void tst_Forms::labelSizesToItsText()
     larger.setPixelSize(30);
     label.setFont(larger);
     QCOMPARE(label.height(), QFontMetrics(larger).height());
+
+    TLabel shown(&parent);
+    shown.setGeometry(40, 100, 200, 50);
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    QCOMPARE(shown.size(), QSize(metrics.horizontalAdvance(u' '), metrics.height()));
 }
 
 void tst_Forms::latinLetterOfKey_data()
@@ -397,9 +463,9 @@ void tst_Forms::legibleText()
     QFETCH(QColor, text);
     QFETCH(QColor, background);
     QFETCH(QColor, drawn);
-    QCOMPARE(LegibleOn(text, background), drawn);
-    QVERIFY(qAbs(ContrastRatio(QColor(0, 0, 0), QColor(255, 255, 255)) - 21.0) < 1e-9);
-    QCOMPARE(ContrastRatio(text, text), 1.0);
+    QCOMPARE(legibleOn(text, background), drawn);
+    QVERIFY(qAbs(contrastRatio(QColor(0, 0, 0), QColor(255, 255, 255)) - 21.0) < 1e-9);
+    QCOMPARE(contrastRatio(text, text), 1.0);
 }
 
 void tst_Forms::coloursOutlastAStyle()
@@ -428,26 +494,28 @@ void tst_Forms::coloursOutlastAStyle()
     QCOMPARE(form.List->palette().color(QPalette::Base),
              QApplication::palette(form.List).color(QPalette::Base));
     // A system text colour on the fixed yellow stays legible, whatever the style made of it.
-    QVERIFY(ContrastRatio(form.Quiet->palette().color(QPalette::WindowText), QColor(255, 255, 0)) >=
+    QVERIFY(contrastRatio(form.Quiet->palette().color(QPalette::WindowText), QColor(255, 255, 0)) >=
             4.5);
 
-    // The theme turns dark while the program runs: the list follows, the yellow stays, and the
-    // label's text, now the theme's light text, is drawn black on the yellow.
+    // The theme turns dark while the program runs: the list follows its theme's palette for
+    // lists, the yellow stays, and the label's text, now the theme's light text, is drawn black
+    // on the yellow. Setting the application's palette drops the palettes for classes, so a
+    // theme sets its palette for lists after it.
     const QPalette light = QApplication::palette();
-    const QPalette lightLists = QApplication::palette(form.List);
-    const auto restore = qScopeGuard([&] {
-        QApplication::setPalette(light);
-        QApplication::setPalette(lightLists, "QAbstractItemView");
-    });
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(light); });
+    QVERIFY(QApplication::palette(form.List) == light); // no palette for lists to put back
     QPalette dark = light;
     dark.setColor(QPalette::Window, QColor(40, 40, 40));
     dark.setColor(QPalette::WindowText, QColor(238, 238, 236));
     dark.setColor(QPalette::Base, QColor(30, 30, 30));
     dark.setColor(QPalette::Text, QColor(238, 238, 236));
-    QApplication::setPalette(dark, "QAbstractItemView"); // a theme has palettes for lists too
+    QPalette darkLists = dark;
+    darkLists.setColor(QPalette::Base, QColor(20, 20, 60));
+    darkLists.setColor(QPalette::WindowText, QColor(200, 200, 255));
     QApplication::setPalette(dark);
-    QCOMPARE(form.List->palette().color(QPalette::Base), QColor(30, 30, 30));
-    QCOMPARE(form.List->palette().color(QPalette::Text), QColor(238, 238, 236));
+    QApplication::setPalette(darkLists, "QAbstractItemView");
+    QCOMPARE(form.List->palette().color(QPalette::Base), QColor(20, 20, 60));
+    QCOMPARE(form.List->palette().color(QPalette::Text), QColor(200, 200, 255));
     QCOMPARE(area->palette().color(QPalette::Window), QColor(255, 255, 0));
     QCOMPARE(form.Quiet->palette().color(QPalette::WindowText), QColor(0, 0, 0));
 }

@@ -1,0 +1,90 @@
+// The properties that every control's description may set: place and size, font, colour, hint
+// and tab order. A control declares them with FORMS_CONTROL(its Qt base class) after Q_OBJECT,
+// and keeps their state in a ControlProperties member named control_, which also keeps its
+// colours through styles and themes. They are declared before the control's own properties, so
+// that a description sets place, size and font before texts: those are then measured once, in
+// the font they are drawn in.
+#pragma once
+
+#include "controlcolors.h"
+#include "tfont.h"
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+class ControlProperties
+{
+public:
+    ControlProperties(QWidget *control, QList<QPalette::ColorRole> backgroundRoles,
+                      QPalette::ColorRole textRole, ControlColors::Inheritance inheritance);
+
+    TFont font() const;
+    void setFont(const TFont &font);
+    Forms::TColor color() const { return colors_.background().value_or(Forms::clBtnFace); }
+    void setColor(Forms::TColor color) { colors_.setBackground(color); }
+    const ControlColors &colors() const { return colors_; }
+    ControlColors &colors() { return colors_; }
+
+    // The hint shows as a tooltip, and a screen reader reads it as the control's description. A
+    // control shows it if it says so, or else if its form does.
+    QString hint() const { return hint_; }
+    void setHint(const QString &hint);
+    bool showHint() const;
+    void setShowHint(bool show);
+
+    // The place in the order that Tab moves the focus in among the controls beside it; -1 for
+    // none given.
+    int tabOrder() const { return tabOrder_; }
+    void setTabOrder(int order);
+
+private:
+    void showOrHideHint();
+
+    QWidget *control_;
+    ControlColors colors_;
+    QString hint_;
+    std::optional<bool> showHint_;
+    int tabOrder_ = -1;
+};
+
+// clang-format off
+#define FORMS_CONTROL(Base)                                                                        \
+    Q_PROPERTY(int Left READ x WRITE SetLeft)                                                      \
+    Q_PROPERTY(int Top READ y WRITE SetTop)                                                        \
+    Q_PROPERTY(int Width READ width WRITE SetWidth)                                                \
+    Q_PROPERTY(int Height READ height WRITE SetHeight)                                             \
+    Q_PROPERTY(TFont Font READ Font WRITE SetFont)                                                 \
+    Q_PROPERTY(Forms::TColor Color READ Color WRITE SetColor)                                      \
+    Q_PROPERTY(QString Hint READ Hint WRITE SetHint)                                               \
+    Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)                                      \
+    Q_PROPERTY(int TabOrder READ TabOrder WRITE SetTabOrder)                                       \
+                                                                                                   \
+public:                                                                                            \
+    void SetLeft(int left) { move(left, y()); }                                                    \
+    void SetTop(int top) { move(x(), top); }                                                       \
+    void SetWidth(int width) { resize(width, height()); }                                          \
+    void SetHeight(int height) { resize(width(), height); }                                        \
+    TFont Font() const { return control_.font(); }                                                 \
+    void SetFont(const TFont &font) { control_.setFont(font); }                                    \
+    Forms::TColor Color() const { return control_.color(); }                                       \
+    void SetColor(Forms::TColor color) { control_.setColor(color); }                               \
+    QString Hint() const { return control_.hint(); }                                               \
+    void SetHint(const QString &hint) { control_.setHint(hint); }                                  \
+    bool ShowHint() const { return control_.showHint(); }                                          \
+    void SetShowHint(bool show) { control_.setShowHint(show); }                                    \
+    int TabOrder() const { return control_.tabOrder(); }                                           \
+    void SetTabOrder(int order) { control_.setTabOrder(order); }                                   \
+                                                                                                   \
+protected:                                                                                         \
+    bool event(QEvent *event) override                                                             \
+    {                                                                                              \
+        const bool handled = Base::event(event);                                                   \
+        control_.colors().keepAfter(event);                                                        \
+        return handled;                                                                            \
+    }                                                                                              \
+                                                                                                   \
+private:
+// clang-format on

@@ -1,0 +1,42 @@
+// The colours a description names: the sixteen standard colours, which are fixed, and the
+// system's colours, which follow the theme.
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QPalette>
+
+#include <variant>
+
+namespace Forms {
+Q_NAMESPACE
+
+enum TColor {
+    clBlack,
+    clMaroon,
+    clGreen,
+    clOlive,
+    clNavy,
+    clPurple,
+    clTeal,
+    clGray,
+    clSilver,
+    clRed,
+    clLime,
+    clYellow,
+    clBlue,
+    clFuchsia,
+    clAqua,
+    clWhite,
+    clWindow,     // the background of lists and text fields
+    clWindowText, // the text on windows
+    clBtnFace,    // the face of buttons
+};
+Q_ENUM_NS(TColor)
+
+} // namespace Forms
+
+// A colour as it is drawn: fixed, or the system's colour in a role of the theme's palette.
+using ColorValue = std::variant<QColor, QPalette::ColorRole>;
+
+ColorValue colorValue(Forms::TColor color);
