@@ -106,18 +106,18 @@ bool TForm::event(QEvent *event)
 
 void TForm::SetBounds(int left, int top, int width, int height)
 {
-    // All of the frame on the screen, where the designed place would leave part of it off.
-    const QRect designed(left, top, width, height);
-    const QScreen *screen = QGuiApplication::screenAt(designed.center());
-    if (!screen)
-        screen = this->screen();
-    const QRect frame =
-        placeOnScreen(designed, screen->availableGeometry(), screen->devicePixelRatio());
-    move(frame.topLeft()); // for a window, the position of its frame
-    outerSize_ = frame.size();
+    move(left, top); // for a window, the position of its frame
+    outerSize_ = QSize(width, height);
     frameFitted_ = false;
-    if (!FitToFrame())
+    if (!fitToFrame())
         resize(outerSize_);
+}
+
+void TForm::setVisible(bool visible)
+{
+    if (visible && !isVisible() && isWindow())
+        keepOnScreen();
+    QScrollArea::setVisible(visible);
 }
 
 void TForm::showEvent(QShowEvent *event)
@@ -127,12 +127,26 @@ void TForm::showEvent(QShowEvent *event)
         windowHandle()->installEventFilter(this);
 }
 
+// As the window is shown, with its bounds complete: all of the frame on the screen, where its
+// place would leave part of it off.
+void TForm::keepOnScreen()
+{
+    const QRect bounds(pos(), outerSize_);
+    const QScreen *screen = QGuiApplication::screenAt(bounds.center());
+    if (!screen)
+        screen = this->screen();
+    const QRect frame =
+        placeOnScreen(bounds, screen->availableGeometry(), screen->devicePixelRatio());
+    if (frame != bounds)
+        SetBounds(frame.left(), frame.top(), frame.width(), frame.height());
+}
+
 bool TForm::eventFilter(QObject *watched, QEvent *event)
 {
     // The frame's size is known once the window manager has framed the window, which it has done
     // by the time the window is first exposed or moved.
     if (watched == windowHandle() &&
-        (event->type() == QEvent::Expose || event->type() == QEvent::Move) && FitToFrame())
+        (event->type() == QEvent::Expose || event->type() == QEvent::Move) && fitToFrame())
         watched->removeEventFilter(this);
     return QScrollArea::eventFilter(watched, event);
 }
@@ -159,7 +173,7 @@ void TForm::keyPressEvent(QKeyEvent *event)
     QScrollArea::keyPressEvent(event);
 }
 
-bool TForm::FitToFrame()
+bool TForm::fitToFrame()
 {
     if (frameFitted_)
         return true;

@@ -49,11 +49,13 @@ public:
     // The area under the frame that holds the controls.
     QWidget *ClientArea() const { return widget(); }
 
-    // Puts the window's frame at (left, top), frame included `width` by `height` pixels; where
-    // that would leave part of it off the screen, as far in and as small as it takes to have all
-    // of it on the screen. The frame is the window manager's: until it is known, the size is
-    // taken for the area inside it.
+    // Puts the window's frame at (left, top), frame included `width` by `height` pixels. The frame
+    // is the window manager's: until it is known, the size is taken for the area inside it. When
+    // the window is first shown, where that place would leave part of the frame off the screen,
+    // it is moved as far in and made as small as it takes to have all of it on the screen.
     void SetBounds(int left, int top, int width, int height);
+
+    void setVisible(bool visible) override;
 
     void SetLeft(int left) { SetBounds(left, y(), Width(), Height()); }
     void SetTop(int top) { SetBounds(x(), top, Width(), Height()); }
@@ -78,7 +80,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    bool FitToFrame();
+    bool fitToFrame();
+    void keepOnScreen();
 
     QSize outerSize_;
     bool frameFitted_ = false;
