@@ -14,7 +14,7 @@ time, then the growth in the first minute against the growth over the rest of th
 no more growth over the rest than in the first minute.
 
 Usage: bench/flood.py [BUILD_DIR] [--minutes M] [--rate EVENTS_PER_SECOND] [--every SECONDS]
-                      [--screen-reader] [--trim]"""
+                      [--input all|keys|mouse] [--screen-reader] [--trim]"""
 import argparse
 import contextlib
 import ctypes
@@ -80,6 +80,7 @@ class Flood:
         self.client = client
         self.rng = random.Random(seed)
         self.sent = 0
+        self.actions(("keys", "mouse"))
 
     def move(self, point):
         x, y = point
@@ -107,31 +108,33 @@ class Flood:
         for _ in range(rng.randrange(2, 6)):
             self.move(inside(target, rng))
 
-    def one(self):
+    def row_click(self):
         rng = self.rng
-        kind = rng.random()
-        if kind < 0.25:
-            self.keys(rng.choice(ARROWS))
-        elif kind < 0.35:
-            self.keys(rng.choice(PAGING))
-        elif kind < 0.55:
-            self.keys(rng.choice(LETTERS))
-        elif kind < 0.60:
-            self.keys(BACKSPACE)
-        elif kind < 0.64:
-            self.keys(TAB)
-        elif kind < 0.66:
-            self.keys(SHIFT_L, TAB)
-        elif kind < 0.67:
-            self.keys(ESCAPE)
-        elif kind < 0.80:
-            row = rng.randrange(ROWS)
-            self.click((LIST[0] + rng.randrange(4, LIST[2] - 20),
-                        ROW_TOP + row * ROW_HEIGHT + rng.randrange(2, ROW_HEIGHT - 2)))
-        elif kind < 0.83:
-            self.click(inside(LIST, rng), rng.choice((4, 5)))  # the wheel
-        else:
-            self.hover()
+        self.click((LIST[0] + rng.randrange(4, LIST[2] - 20),
+                    ROW_TOP + rng.randrange(ROWS) * ROW_HEIGHT + rng.randrange(2, ROW_HEIGHT - 2)))
+
+    # What the flood does, by how often (in hundredths) and whether keys or the pointer do it.
+    ACTIONS = (
+        (25, "keys", lambda f: f.keys(f.rng.choice(ARROWS))),
+        (10, "keys", lambda f: f.keys(f.rng.choice(PAGING))),
+        (20, "keys", lambda f: f.keys(f.rng.choice(LETTERS))),
+        (5, "keys", lambda f: f.keys(BACKSPACE)),
+        (4, "keys", lambda f: f.keys(TAB)),
+        (2, "keys", lambda f: f.keys(SHIFT_L, TAB)),
+        (1, "keys", lambda f: f.keys(ESCAPE)),
+        (13, "mouse", lambda f: f.row_click()),
+        (3, "mouse", lambda f: f.click(inside(LIST, f.rng), f.rng.choice((4, 5)))),  # the wheel
+        (17, "mouse", lambda f: f.hover()),
+    )
+
+    def actions(self, kinds):
+        """Chooses among the actions of the given kinds, keeping their proportions."""
+        chosen = [(weight, act) for weight, kind, act in self.ACTIONS if kind in kinds]
+        self.choices = [act for _, act in chosen]
+        self.weights = [weight for weight, _ in chosen]
+
+    def one(self):
+        self.rng.choices(self.choices, self.weights)[0](self)
 
     def burst(self, seconds, rate):
         """Sends input for `seconds` at `rate` events a second, in slices of 20 ms."""
@@ -225,6 +228,8 @@ def main():
                         help="seconds of input between rests with a tooltip shown")
     parser.add_argument("--every", type=float, default=30.0, help="seconds between readings")
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--input", choices=("all", "keys", "mouse"), default="all",
+                        help="keys and the pointer, or only one of them")
     parser.add_argument("--screen-reader", action="store_true",
                         help="switch accessibility on, as a screen reader does")
     parser.add_argument("--trim", action="store_true",
@@ -246,9 +251,11 @@ def main():
         device = Input(session.display)
         undo.callback(device.close)
         flood = Flood(device, (x, y), (min(width, CLIENT[0]), min(height, CLIENT[1])), args.seed)
+        if args.input != "all":
+            flood.actions((args.input,))
         print(f"horoscope pid {process.pid} on {session.display}, client {width}x{height} at "
               f"{x},{y}; {args.rate} events/s for {args.minutes:g} min, a reading every "
-              f"{args.every:g} s{', trimmed' if args.trim else ''}", flush=True)
+              f"{args.every:g} s, input: {args.input}{', trimmed' if args.trim else ''}", flush=True)
 
         def reading(at):
             if not idle(process.pid):
