@@ -14,7 +14,8 @@ time, then the growth in the first minute against the growth over the rest of th
 no more growth over the rest than in the first minute.
 
 Usage: bench/flood.py [BUILD_DIR] [--minutes M] [--rate EVENTS_PER_SECOND] [--every SECONDS]
-                      [--input all|keys|mouse] [--screen-reader] [--trim]"""
+                      [--round SECONDS] [--rest SECONDS] [--input all|keys|mouse]
+                      [--screen-reader] [--trim]"""
 import argparse
 import contextlib
 import ctypes
@@ -151,11 +152,11 @@ class Flood:
             time.sleep(max(0.0, start + elapsed + 0.02 - time.monotonic()))
 
     def rest(self, seconds, where, pid):
-        """The pointer still on a control with a tooltip for `seconds`, once the program has
-        handled the burst. Qt (6.4, xcb) takes a double click whose presses and releases bear one
-        server time, handled in one batch with a motion onto the button, for a click on the
-        button, which closes the window; no hand is that fast, so the pointer moves onto the
-        button only when the program has caught up."""
+        """The pointer still on a control with a tooltip for `seconds` (0.7 s show it), once the
+        program has handled the burst. Qt (6.4, xcb) takes a double click whose presses and
+        releases bear one server time, handled in one batch with a motion onto the button, for a
+        click on the button, which closes the window; no hand is that fast, so the pointer moves
+        onto the button only when the program has caught up."""
         idle(pid)
         self.move(inside(where, self.rng))
         self.device.sync()
@@ -226,6 +227,10 @@ def main():
     parser.add_argument("--rate", type=int, default=1500, help="input events a second in a burst")
     parser.add_argument("--round", type=float, default=3.0,
                         help="seconds of input between rests with a tooltip shown")
+    parser.add_argument("--rest", type=float, default=1.0,
+                        help="seconds of rest after each round; under half a second typing never "
+                             "pauses for the list and no tooltip shows; 0: no rest, and memory "
+                             "read without waiting for the program to catch up")
     parser.add_argument("--every", type=float, default=30.0, help="seconds between readings")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--input", choices=("all", "keys", "mouse"), default="all",
@@ -258,7 +263,7 @@ def main():
               f"{args.every:g} s, input: {args.input}{', trimmed' if args.trim else ''}", flush=True)
 
         def reading(at):
-            if not idle(process.pid):
+            if args.rest > 0 and not idle(process.pid):
                 print("  (the program was still busy at this reading)", flush=True)
             if args.trim:
                 trim(process.pid)
@@ -273,7 +278,8 @@ def main():
         rounds = 0
         while (elapsed := time.monotonic() - start) < args.minutes * 60:
             flood.burst(args.round, args.rate)
-            flood.rest(1.0, rests[rounds % 2], process.pid)  # the tooltip shows after 0.7 s
+            if args.rest > 0:
+                flood.rest(args.rest, rests[rounds % 2], process.pid)
             rounds += 1
             if process.poll() is not None:
                 sys.exit(f"the program ended (status {process.returncode}) after "

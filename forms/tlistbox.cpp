@@ -5,6 +5,7 @@
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -139,14 +140,20 @@ bool TListBox::TypeAhead(const QKeyEvent *event)
     if (!lastTypedKey_ || SinceLastKey(*lastTypedKey_, event) >= TypeAheadPause)
         prefix_.clear();
     lastTypedKey_ = TypedAt(event);
-    if (backspace)
-        prefix_.chop(1);
-    else
-        prefix_ += typed;
+    if (backspace) {
+        prefix_.chop();
+    } else {
+        qsizetype longest = 0;
+        for (int row = 0; row < count(); ++row)
+            longest = std::max(longest, item(row)->text().size());
+        prefix_.append(typed, longest);
+    }
 
     int row = 0; // an empty prefix chooses the first row
     if (!prefix_.isEmpty()) {
-        while (row < count() && !item(row)->text().startsWith(prefix_, Qt::CaseInsensitive))
+        if (!prefix_.fits())
+            return true; // longer than every row: no row matches, the selection stays
+        while (row < count() && !item(row)->text().startsWith(prefix_.text(), Qt::CaseInsensitive))
             ++row;
         if (row == count())
             return true; // no row matches: the selection stays

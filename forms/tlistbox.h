@@ -2,6 +2,8 @@
 // type-ahead: typing the beginning of a row's text selects that row.
 #pragma once
 
+#include "typedprefix.h"
+
 #include <QListWidget>
 
 #include <chrono>
@@ -75,6 +77,6 @@ private:
     bool autoComplete_ = true;
     bool selectingQuietly_ = false;
     Clock clock_;
-    QString prefix_;
+    TypedPrefix prefix_;
     std::optional<KeyTime> lastTypedKey_;
 };
