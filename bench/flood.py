@@ -52,7 +52,6 @@ class Input(Keyboard):
                                                    ctypes.c_int, ctypes.c_ulong]
         self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
                                                    ctypes.c_ulong]
-        self.x11.XFlush.argtypes = [ctypes.c_void_p]
 
     def key(self, code, down):
         self.xtst.XTestFakeKeyEvent(self.display, code, int(down), 0)
