@@ -21,6 +21,7 @@ import contextlib
 import ctypes
 import os
 import random
+import shutil
 import subprocess
 import sys
 import time
@@ -242,6 +243,8 @@ def main():
     program = args.program or os.path.join(os.path.abspath(args.build), "ui", "horoscope")
     if not os.access(program, os.X_OK):
         sys.exit(f"not built: {program} (scripts/build.sh)")
+    if args.trim and not shutil.which("gdb"):
+        sys.exit("--trim calls into the program through gdb, which is not installed")
 
     session = XSession()
     with contextlib.ExitStack() as undo:
