@@ -167,10 +167,10 @@ QVariant TListBox::inputMethodQuery(Qt::InputMethodQuery query) const
                               : QRect(rect.topLeft(), QSize(1, 1));
     }
     case Qt::ImSurroundingText:
-        return prefix_;
+        return prefix_.text();
     case Qt::ImCursorPosition:
     case Qt::ImAnchorPosition:
-        return int(prefix_.size());
+        return int(prefix_.text().size());
     default:
         return QListWidget::inputMethodQuery(query);
     }
@@ -211,14 +211,20 @@ void TListBox::typeAhead(const QString &typed, Moment moment)
     if (!lastTyped_ || onSteadyClock(moment) - onSteadyClock(*lastTyped_) >= TypeAheadPause.count())
         prefix_.clear();
     lastTyped_ = moment;
-    if (typed.isEmpty())
-        prefix_.chop(1);
-    else
-        prefix_ += typed;
+    if (typed.isEmpty()) {
+        prefix_.chop();
+    } else {
+        qsizetype longest = 0;
+        for (int row = 0; row < count(); ++row)
+            longest = std::max(longest, item(row)->text().size());
+        prefix_.append(typed, longest);
+    }
 
     int row = 0; // an empty prefix chooses the first row
     if (!prefix_.isEmpty()) {
-        while (row < count() && !item(row)->text().startsWith(prefix_, Qt::CaseInsensitive))
+        if (!prefix_.fits())
+            return; // longer than every row: no row matches, the selection stays
+        while (row < count() && !item(row)->text().startsWith(prefix_.text(), Qt::CaseInsensitive))
             ++row;
         if (row == count())
             return; // no row matches: the selection stays

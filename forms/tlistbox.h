@@ -4,6 +4,7 @@
 
 #include "acceleratormodifier.h"
 #include "controlproperties.h"
+#include "typedprefix.h"
 
 #include <QListWidget>
 
@@ -81,7 +82,7 @@ private:
     int itemHeight_ = 0;
     bool autoComplete_ = true;
     bool selectingQuietly_ = false;
-    QString prefix_;
+    TypedPrefix prefix_;
     std::optional<Moment> lastTyped_;
     // The platform's stamps: the last as it came, the same unwrapped, and the least difference
     // seen between the steady clock and a stamp, which places stamps on the steady clock.

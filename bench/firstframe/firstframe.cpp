@@ -5,16 +5,16 @@
 //
 // Usage: firstframe PROGRAM [ARGUMENT...]
 // Prints to standard error: first-frame ms=<from the start to the first drawing> rss_kb=<...>
+#include "resident_memory.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 
-#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,23 +24,6 @@ namespace {
 int IgnoreError(Display * /*display*/, XErrorEvent * /*error*/)
 {
     return 0;
-}
-
-long ResidentKilobytesOf(pid_t pid)
-{
-    std::array<char, 64> path = {};
-    std::snprintf(path.data(), path.size(), "/proc/%d/statm", static_cast<int>(pid));
-    std::array<char, 128> text = {};
-    const int file = ::open(path.data(), O_RDONLY);
-    if (file < 0)
-        return -1;
-    const ssize_t length = ::read(file, text.data(), text.size() - 1);
-    ::close(file);
-    long size = 0;
-    long resident = 0;
-    if (length <= 0 || std::sscanf(text.data(), "%ld %ld", &size, &resident) != 2)
-        return -1;
-    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
 } // namespace
@@ -81,7 +64,7 @@ int main(int argc, char *argv[])
         } else if (event.type == damageEvent + XDamageNotify) {
             const std::chrono::duration<double, std::milli> elapsed =
                 std::chrono::steady_clock::now() - start;
-            const long resident = ResidentKilobytesOf(pid);
+            const long resident = ResidentKilobytes(pid);
             kill(pid, SIGTERM);
             std::fprintf(stderr, "first-frame ms=%.3f rss_kb=%ld\n", elapsed.count(), resident);
             break;
