@@ -22,9 +22,10 @@ if [ "$purpose" = test ]; then
     packages="$packages desktop-file-utils appstream lintian"
     # memory checks, static analysis, formatting. The second compiler: clang 19, the newest
     # that Debian 12 has, which the sanitize preset names (clang++-19), with its own version's
-    # sanitizer and fuzzer runtime; clang-tidy of the same version.
+    # sanitizer and fuzzer runtime, symbolizer (in llvm-19) and clang-tidy.
     llvm=19
-    packages="$packages valgrind clang-$llvm clang-tidy-$llvm libclang-rt-$llvm-dev clang-format"
+    packages="$packages valgrind clang-$llvm clang-tidy-$llvm libclang-rt-$llvm-dev llvm-$llvm"
+    packages="$packages clang-format"
     # accessibility over AT-SPI, and Wayland under a headless compositor
     packages="$packages dbus at-spi2-core python3-pyatspi qt6-wayland weston"
     # a screen reader whose speech goes nowhere, and desktop styles and themes, light and dark
