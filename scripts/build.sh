@@ -6,4 +6,6 @@ set -eu
 cd "$(dirname "$0")/.."
 preset=${1:-release}
 cmake --preset "$preset"
-cmake --build --preset "$preset" --parallel "$(getconf _NPROCESSORS_ONLN)"
+# As many jobs as processors this process may use (nproc follows the CPU affinity, as under
+# taskset or in a container), or as are online where nproc is missing.
+cmake --build --preset "$preset" --parallel "$(nproc 2>/dev/null || getconf _NPROCESSORS_ONLN)"

@@ -20,8 +20,12 @@ if [ "$purpose" = test ]; then
     packages="$packages xvfb openbox xdotool x11-utils x11-xkb-utils imagemagick python3"
     # desktop integration: checks of the desktop entry, AppStream data and Debian package
     packages="$packages desktop-file-utils appstream lintian"
-    # memory checks, static analysis, formatting; clang for the sanitizers and the fuzzer
-    packages="$packages valgrind clang clang-tidy clang-format libclang-rt-14-dev"
+    # memory checks, static analysis, formatting. The second compiler: clang 19, the newest
+    # that Debian 12 has, which the sanitize preset names (clang++-19), with its own version's
+    # sanitizer and fuzzer runtime, symbolizer (in llvm-19) and clang-tidy.
+    llvm=19
+    packages="$packages valgrind clang-$llvm clang-tidy-$llvm libclang-rt-$llvm-dev llvm-$llvm"
+    packages="$packages clang-format"
     # accessibility over AT-SPI, and Wayland under a headless compositor
     packages="$packages dbus at-spi2-core python3-pyatspi qt6-wayland weston"
     # a screen reader whose speech goes nowhere, and desktop styles and themes, light and dark

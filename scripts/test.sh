@@ -1,10 +1,11 @@
 #!/bin/sh
 # Installs what is missing, builds, and runs the whole test suite: on the Release build; on a
-# clang build with AddressSanitizer and UndefinedBehaviorSanitizer, which also fuzzes the form
+# clang 19 build with AddressSanitizer and UndefinedBehaviorSanitizer, which also fuzzes the form
 # description reader; and builds the program as a distribution does, without tests.
 set -eu
 cd "$(dirname "$0")/.."
-jobs=$(getconf _NPROCESSORS_ONLN)
+# the processors this process may use, as scripts/build.sh counts them
+jobs=$(nproc 2>/dev/null || getconf _NPROCESSORS_ONLN)
 scripts/setup.sh test
 scripts/build.sh release
 ctest --preset release --parallel "$jobs"

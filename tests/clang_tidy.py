@@ -40,7 +40,9 @@ def main():
         return path, done.returncode, findings, done.stdout + done.stderr
 
     failed = 0
-    with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 2) as pool:
+    # One clang-tidy per processor this process may use (its CPU affinity, as under taskset),
+    # not per processor of the machine.
+    with concurrent.futures.ThreadPoolExecutor(len(os.sched_getaffinity(0))) as pool:
         for path, status, findings, output in pool.map(check, sorted(files)):
             if status != 0 or findings:
                 failed += 1

@@ -1,22 +1,31 @@
 #!/usr/bin/env python3
-"""The program as a desktop installs it: `cmake --install` lays out a valid desktop entry, icons
-and AppStream metadata; CPack's Debian package passes lintian, and the program unpacked from it
-runs. The host is left alone: the package is unpacked into a temporary folder, not installed.
-With HOROSCOPE_TEST_INSTALL=1 (for a machine kept for the purpose) the package is also installed
-for real with apt, as root or through sudo without a password, and purged again afterwards.
+"""The program as a desktop installs it. A plain `cmake --install` lays out the program, a valid
+desktop entry, icons, AppStream metadata, the manual page and the license, and nothing of
+Debian's; the desktop entry, the metainfo and the icons are named after the one application id,
+and the running program's window carries it: on Wayland as its app id, on X11 with the class that
+the entry's StartupWMClass names. A plain configuration adds no hardening flags of the project's
+own; CPack's Debian package, built with our presets, is hardened, passes lintian, and the program
+unpacked from it runs. The host is left alone: the package is unpacked into a temporary folder,
+not installed. With HOROSCOPE_TEST_INSTALL=1 (for a machine kept for the purpose) the package is
+also installed for real with apt, as root or through sudo without a password, and purged again.
 
 Usage: test_package.py BUILD_DIR [unittest options]"""
+import io
 import os
+import re
 import shutil
 import struct
 import subprocess
 import sys
+import tarfile
 import tempfile
+import threading
 import unittest
 import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import XSession  # noqa: E402
+from wsession import WaylandSession  # noqa: E402
+from xsession import XSession, end, wait_for  # noqa: E402
 
 BUILD = None
 
@@ -25,56 +34,160 @@ def run(*command, **options):
     return subprocess.run(command, capture_output=True, text=True, **options)
 
 
+def cache(build, name):
+    """A variable of the build's CMake cache."""
+    with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as text:
+        for line in text:
+            if line.startswith(name + ":"):
+                return line.rstrip("\n").split("=", 1)[1]
+    raise KeyError(name)
+
+
+def desktop_entry(path):
+    with open(path, encoding="utf-8") as text:
+        return dict(line.rstrip("\n").split("=", 1) for line in text if "=" in line)
+
+
+def wm_class(session, window):
+    """WM_CLASS of an X window: (instance, class)."""
+    text = session.run("xprop", "-id", window, "WM_CLASS")
+    return tuple(re.findall(r'"([^"]*)"', text))
+
+
+def wayland_app_id(program):
+    """The app id that the program gives its window on a headless weston, read from the Wayland
+    requests it sends (WAYLAND_DEBUG): the id the compositor sees."""
+    session = WaylandSession()
+    try:
+        session.env["WAYLAND_DEBUG"] = "1"
+        process = session.start(program)
+        try:
+            requests = []
+            reader = threading.Thread(target=lambda: requests.extend(
+                line.decode(errors="replace") for line in process.stdout))
+            reader.start()
+            pattern = re.compile(r'xdg_toplevel@\d+\.set_app_id\("([^"]*)"\)')
+            found = wait_for(lambda: next(
+                (m.group(1) for line in list(requests) if (m := pattern.search(line))), None), 20)
+            # The window is shown after its app id is set: a surface committed with content.
+            shown = wait_for(lambda: any("wl_surface@" in line and ".attach(" in line
+                                         for line in list(requests)), 20)
+            return found, shown
+        finally:
+            if process.poll() is None:
+                process.kill()
+            process.wait()
+            reader.join()
+            process.stdout.close()
+    finally:
+        session.close()
+
+
 class Install(unittest.TestCase):
+    """`cmake --install` to /usr/local, staged under a temporary DESTDIR."""
+
     @classmethod
     def setUpClass(cls):
-        cls.prefix = tempfile.mkdtemp(prefix="horoscope-install-")
-        done = run("cmake", "--install", BUILD, "--prefix", cls.prefix)
+        cls.id = cache(BUILD, "HOROSCOPE_APP_ID")
+        cls.root = tempfile.mkdtemp(prefix="horoscope-install-")
+        cls.prefix = os.path.join(cls.root, "usr/local")
+        done = run("cmake", "--install", BUILD, "--prefix", "/usr/local",
+                   env={**os.environ, "DESTDIR": cls.root})
         assert done.returncode == 0, done.stdout + done.stderr
 
     @classmethod
     def tearDownClass(cls):
-        shutil.rmtree(cls.prefix)
+        shutil.rmtree(cls.root)
 
     def path(self, *parts):
         return os.path.join(self.prefix, *parts)
 
-    def test_files(self):
-        for path in ["bin/horoscope", "share/applications/horoscope.desktop",
-                     "share/icons/hicolor/32x32/apps/horoscope.png",
-                     "share/icons/hicolor/scalable/apps/horoscope.svg",
-                     "share/man/man1/horoscope.1.gz", "share/doc/horoscope/copyright"]:
-            self.assertTrue(os.path.isfile(self.path(path)), path)
+    def test_installs_these_files_and_nothing_else(self):
+        installed = set()
+        for folder, _, files in os.walk(self.root):
+            installed.update(os.path.relpath(os.path.join(folder, f), self.prefix) for f in files)
+        self.assertEqual(installed, {
+            "bin/horoscope",
+            f"share/applications/{self.id}.desktop",
+            f"share/icons/hicolor/32x32/apps/{self.id}.png",
+            f"share/icons/hicolor/scalable/apps/{self.id}.svg",
+            f"share/metainfo/{self.id}.metainfo.xml",
+            "share/man/man1/horoscope.1.gz",
+            "share/doc/horoscope/LICENSE"})
         self.assertTrue(os.access(self.path("bin/horoscope"), os.X_OK))
 
     def test_desktop_entry(self):
-        entry = self.path("share/applications/horoscope.desktop")
+        entry = self.path(f"share/applications/{self.id}.desktop")
         done = run("desktop-file-validate", entry)
         self.assertEqual((done.returncode, done.stdout + done.stderr), (0, ""))
-        with open(entry, encoding="utf-8") as text:
-            fields = dict(line.rstrip("\n").split("=", 1) for line in text if "=" in line)
+        fields = desktop_entry(entry)
         self.assertEqual(fields["Name"], "Гороскоп")
         self.assertEqual(fields["Exec"], "horoscope")
-        self.assertEqual(fields["Icon"], "horoscope")
+        self.assertEqual(fields["Icon"], self.id)
         self.assertIn("22 ноября по 23 декабря", fields["Comment"])
 
     def test_icons(self):
-        with open(self.path("share/icons/hicolor/32x32/apps/horoscope.png"), "rb") as png:
+        with open(self.path(f"share/icons/hicolor/32x32/apps/{self.id}.png"), "rb") as png:
             header = png.read(24)
         self.assertEqual(header[:8], b"\x89PNG\r\n\x1a\n")
         self.assertEqual(struct.unpack(">II", header[16:24]), (32, 32))
-        svg = ElementTree.parse(self.path("share/icons/hicolor/scalable/apps/horoscope.svg"))
+        svg = ElementTree.parse(self.path(f"share/icons/hicolor/scalable/apps/{self.id}.svg"))
         self.assertEqual(svg.getroot().get("viewBox"), "0 0 32 32")
 
     def test_appstream(self):
-        folder = self.path("share/metainfo")
-        [name] = os.listdir(folder)
-        done = run("appstreamcli", "validate", "--no-net", os.path.join(folder, name))
+        metainfo = self.path(f"share/metainfo/{self.id}.metainfo.xml")
+        done = run("appstreamcli", "validate", "--no-net", metainfo)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
-        root = ElementTree.parse(os.path.join(folder, name)).getroot()
+        root = ElementTree.parse(metainfo).getroot()
+        self.assertEqual(root.findtext("id"), self.id)
         self.assertEqual(root.findtext("name"), "Гороскоп")
-        self.assertEqual(root.find("launchable").text, "horoscope.desktop")
+        self.assertEqual(root.find("launchable").text, f"{self.id}.desktop")
+        self.assertEqual(root.findtext("provides/binary"), "horoscope")
         self.assertIsNotNone(root.find("screenshots/screenshot/image"))
+
+    def test_the_x11_window_has_the_entrys_class(self):
+        entry = desktop_entry(self.path(f"share/applications/{self.id}.desktop"))
+        session = XSession(window_manager=False)
+        self.addCleanup(session.close)
+        process, window = session.start(self.path("bin/horoscope"))
+        self.addCleanup(end, process)
+        # Desktops match StartupWMClass against the class, the second string of WM_CLASS.
+        self.assertEqual(wm_class(session, window), ("horoscope", entry["StartupWMClass"]))
+
+    def test_the_wayland_window_has_the_id(self):
+        app_id, shown = wayland_app_id(self.path("bin/horoscope"))
+        self.assertTrue(shown, "the window was not shown")
+        self.assertEqual(app_id, self.id)
+
+
+class PlainConfiguration(unittest.TestCase):
+    """Configured without our presets and without a distribution's flags, the build adds no
+    hardening flags of its own; our presets' build has Debian's."""
+
+    HARDENING = re.compile(r"-z,?\s*relro|-z,?\s*now|_FORTIFY_SOURCE|-fstack-protector")
+
+    def hardening_flags(self, build):
+        found = set()
+        for folder, _, files in os.walk(build):
+            for name in files:
+                if name in ("flags.make", "link.txt", "build.ninja"):
+                    with open(os.path.join(folder, name), encoding="utf-8") as text:
+                        found.update(m.group(0) for m in self.HARDENING.finditer(text.read()))
+        return found
+
+    def test_adds_no_hardening_flags(self):
+        build = tempfile.mkdtemp(prefix="horoscope-plain-")
+        self.addCleanup(shutil.rmtree, build)
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("CFLAGS", "CXXFLAGS", "CPPFLAGS", "LDFLAGS")}
+        done = run("cmake", "-S", cache(BUILD, "horoscope_SOURCE_DIR"), "-B", build,
+                   "-DBUILD_TESTING=OFF", "-G", cache(BUILD, "CMAKE_GENERATOR"), env=env)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertEqual(self.hardening_flags(build), set())
+
+    def test_the_presets_build_is_hardened(self):
+        self.assertTrue({"-z,relro", "-z,now", "_FORTIFY_SOURCE", "-fstack-protector"}
+                        <= self.hardening_flags(os.path.join(BUILD, "ui")))
 
 
 def as_root(*command):
@@ -98,10 +211,29 @@ class DebianPackage(unittest.TestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.folder)
 
-    def test_lintian_finds_no_error(self):
-        done = run("lintian", "--tag-display-limit", "0", self.deb)
-        errors = [line for line in done.stdout.splitlines() if line.startswith("E:")]
-        self.assertEqual(errors, [], done.stdout)
+    def test_lintian_finds_no_error_and_no_missing_hardening(self):
+        done = run("lintian", "--display-info", "--tag-display-limit", "0", self.deb)
+        tags = [line for line in done.stdout.splitlines()
+                if line.startswith("E:") or line.split(" ")[2:3] in (
+                    ["hardening-no-relro"], ["hardening-no-bindnow"], ["hardening-no-pie"],
+                    ["hardening-no-fortify-functions"])]
+        self.assertEqual(tags, [], done.stdout)
+
+    def test_holds_the_program_desktop_files_and_debians_own(self):
+        app_id = cache(BUILD, "HOROSCOPE_APP_ID")
+        archive = subprocess.run(["dpkg-deb", "--fsys-tarfile", self.deb], capture_output=True,
+                                 check=True).stdout
+        with tarfile.open(fileobj=io.BytesIO(archive)) as tar:
+            files = {os.path.normpath(m.name) for m in tar.getmembers() if not m.isdir()}
+        self.assertEqual(files, {
+            "usr/bin/horoscope",
+            f"usr/share/applications/{app_id}.desktop",
+            f"usr/share/icons/hicolor/32x32/apps/{app_id}.png",
+            f"usr/share/icons/hicolor/scalable/apps/{app_id}.svg",
+            f"usr/share/metainfo/{app_id}.metainfo.xml",
+            "usr/share/man/man1/horoscope.1.gz",
+            "usr/share/doc/horoscope/copyright",
+            "usr/share/doc/horoscope/changelog.gz"})
 
     def test_dependencies_come_from_the_binary(self):
         depends = run("dpkg-deb", "-f", self.deb, "Depends").stdout
@@ -126,10 +258,6 @@ class DebianPackage(unittest.TestCase):
         self.addCleanup(shutil.rmtree, root)
         done = run("dpkg-deb", "-x", self.deb, root)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
-        for path in ("usr/bin/horoscope", "usr/share/applications/horoscope.desktop",
-                     "usr/share/icons/hicolor/32x32/apps/horoscope.png",
-                     "usr/share/man/man1/horoscope.1.gz", "usr/share/doc/horoscope/copyright"):
-            self.assertTrue(os.path.isfile(os.path.join(root, path)), path)
         self.assert_runs(os.path.join(root, "usr/bin/horoscope"))
 
     @unittest.skipUnless(os.environ.get("HOROSCOPE_TEST_INSTALL") == "1",
@@ -143,7 +271,8 @@ class DebianPackage(unittest.TestCase):
                    env={**os.environ, "DEBIAN_FRONTEND": "noninteractive"})
         self.addCleanup(run, *as_root("dpkg", "--purge", "horoscope"))
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
-        self.assertTrue(os.path.isfile("/usr/share/applications/horoscope.desktop"))
+        self.assertTrue(os.path.isfile(
+            f"/usr/share/applications/{cache(BUILD, 'HOROSCOPE_APP_ID')}.desktop"))
         self.assert_runs("/usr/bin/horoscope")
 
 
