@@ -77,6 +77,9 @@ def main():
 
     session = XSession(window_manager=False)
     try:
+        # A session bus that answers, as on a desktop: without one, libdbus would launch a bus
+        # for each Qt peer that looks for one.
+        session.session_bus()
         env = {**session.env, "QT_QPA_PLATFORM": "xcb"}
         counts = {name: [] for name in programs}
         for _ in range(args.counts):

@@ -28,6 +28,8 @@ if [ "$purpose" = test ]; then
     packages="$packages clang-format"
     # accessibility over AT-SPI, and Wayland under a headless compositor
     packages="$packages dbus at-spi2-core python3-pyatspi qt6-wayland weston"
+    # libdbus's launcher of a session bus where none is set, which the program must not use
+    packages="$packages dbus-x11"
     # a screen reader whose speech goes nowhere, and desktop styles and themes, light and dark
     packages="$packages orca speech-dispatcher speech-dispatcher-espeak-ng"
     packages="$packages speech-dispatcher-audio-plugins adwaita-qt6 qt6-gtk-platformtheme"
