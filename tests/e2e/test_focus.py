@@ -47,12 +47,7 @@ class Focus(unittest.TestCase):
     def test_the_list_shows_the_focus_at_start(self):
         for name, (environment, _) in VARIANTS.items():
             with self.subTest(name):
-                saved = dict(SESSION.env)
-                SESSION.env.update(environment)
-                try:
-                    process, window = SESSION.start(PROGRAM, timeout=30)
-                finally:
-                    SESSION.env = saved
+                process, window = SESSION.start(PROGRAM, timeout=30, environment=environment)
                 self.addCleanup(end, process)
                 SESSION.xdotool("windowactivate", "--sync", window)
                 self.assertTrue(wait_for(

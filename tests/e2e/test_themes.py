@@ -59,12 +59,7 @@ def rgb_pixels(data):
 
 class Themes(unittest.TestCase):
     def run_variant(self, environment):
-        saved = dict(SESSION.env)
-        SESSION.env.update(environment)
-        try:
-            process, window = SESSION.start(PROGRAM, timeout=30)
-        finally:
-            SESSION.env = saved
+        process, window = SESSION.start(PROGRAM, timeout=30, environment=environment)
         self.addCleanup(end, process)
         SESSION.xdotool("windowactivate", "--sync", window)
         x, y, _, _ = SESSION.client_origin(window)

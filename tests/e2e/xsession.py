@@ -200,9 +200,10 @@ class XSession(Closing):
         done = subprocess.run(command, env=self.env, capture_output=True, input=input, check=check)
         return done.stdout.decode("utf-8", "replace")
 
-    def start(self, program, *args, timeout=10):
-        """Starts the program and returns (process, its window's id)."""
-        process = subprocess.Popen([program, *args], env=self.env,
+    def start(self, program, *args, timeout=10, environment=None):
+        """Starts the program, with `environment`'s variables added to the session's, and returns
+        (process, its window's id)."""
+        process = subprocess.Popen([program, *args], env={**self.env, **(environment or {})},
                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         window = wait_for(lambda: self.run("xdotool", "search", "--onlyvisible", "--pid",
                                            str(process.pid)).split(), timeout)
