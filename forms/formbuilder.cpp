@@ -116,14 +116,18 @@ QVariant convert(const FormDescription::Value &value, const QMetaProperty &prope
     }
 }
 
-// The signal of `metaObject` named `name`: the event a description binds.
+// The signal of `metaObject` named `name`: the event a description binds. The class's own first,
+// then its bases', as a name in a class hides the same name in its bases: the events are the
+// controls' own, and are found before the many methods of the toolkit's classes.
 QMetaMethod signalNamed(const QMetaObject &metaObject, const QString &name)
 {
     const QByteArray wanted = name.toUtf8();
-    for (int i = 0; i < metaObject.methodCount(); ++i) {
-        const QMetaMethod method = metaObject.method(i);
-        if (method.methodType() == QMetaMethod::Signal && method.name() == wanted)
-            return method;
+    for (const QMetaObject *type = &metaObject; type; type = type->superClass()) {
+        for (int i = type->methodOffset(); i < type->methodCount(); ++i) {
+            const QMetaMethod method = type->method(i);
+            if (method.methodType() == QMetaMethod::Signal && method.name() == wanted)
+                return method;
+        }
     }
     return {};
 }

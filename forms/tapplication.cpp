@@ -9,11 +9,12 @@
 #include <QFile>
 #include <QIcon>
 #include <QImage>
-#include <QImageReader>
 #include <QPixmap>
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #if QT_CONFIG(xcb)
 #include <xcb/xcb.h>
@@ -48,6 +49,38 @@ private:
 };
 #endif
 
+// The program's icon, an XPM in the resources, decoded from its strings as a picture compiled in
+// would be: an image reader, even told the format, first loads every installed image format's
+// plugin. Nothing where the strings are fewer than the picture's first line says.
+QImage applicationIcon()
+{
+    QFile file(QStringLiteral(":/application/icon.xpm"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray text = file.readAll();
+    std::vector<const char *> strings;
+    for (qsizetype open = text.indexOf('"'); open >= 0; open = text.indexOf('"', open + 1)) {
+        const qsizetype close = text.indexOf('"', open + 1);
+        if (close < 0)
+            break;
+        text[close] = '\0';
+        strings.push_back(text.constData() + open + 1);
+        open = close;
+    }
+    int width = 0, height = 0, colours = 0, perPixel = 0;
+    if (strings.empty() ||
+        std::sscanf(strings.front(), "%d %d %d %d", &width, &height, &colours, &perPixel) != 4 ||
+        width <= 0 || height <= 0 || colours <= 0 || perPixel <= 0 ||
+        qsizetype(strings.size()) < 1 + qsizetype(colours) + height)
+        return {};
+    for (std::size_t row = 1 + std::size_t(colours); row < 1 + std::size_t(colours + height);
+         ++row) {
+        if (std::strlen(strings[row]) < std::size_t(width) * std::size_t(perPixel))
+            return {};
+    }
+    return QImage(strings.data());
+}
+
 } // namespace
 
 void TApplication::Initialize(int argc, char **argv)
@@ -74,11 +107,7 @@ void TApplication::Initialize(int argc, char **argv)
         application_ = new QApplication(argc_, argv_.data());
     }
 
-    // Read as the XPM it is: left to guess, the toolkit would first load every installed image
-    // format to ask whether the picture is theirs.
-    QImageReader reader(QStringLiteral(":/application/icon.xpm"), "XPM");
-    reader.setAutoDetectImageFormat(false);
-    const QImage icon = reader.read();
+    const QImage icon = applicationIcon();
     if (!icon.isNull())
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
     // The desktop entry's name, which desktops match the program's windows with.

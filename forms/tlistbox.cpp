@@ -52,7 +52,9 @@ TListBox::TListBox(QWidget *parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSortingEnabled(false);
     setUniformItemSizes(true);
-    setItemDelegate(new RowHeightDelegate(this));
+    // For the only column, before the view's own delegate: put in the place of that one, it would
+    // first be disconnected signal by signal, by name.
+    setItemDelegateForColumn(0, new RowHeightDelegate(this));
     connect(this, &QListWidget::itemSelectionChanged, this, [this] {
         if (!selectingQuietly_)
             emit OnClick(this);
