@@ -71,10 +71,10 @@ QImage applicationIcon()
     if (strings.empty() ||
         std::sscanf(strings.front(), "%d %d %d %d", &width, &height, &colours, &perPixel) != 4 ||
         width <= 0 || height <= 0 || colours <= 0 || perPixel <= 0 ||
-        qsizetype(strings.size()) < 1 + qsizetype(colours) + height)
+        strings.size() < 1 + std::size_t(colours) + std::size_t(height))
         return {};
-    for (std::size_t row = 1 + std::size_t(colours); row < 1 + std::size_t(colours + height);
-         ++row) {
+    const std::size_t firstRow = 1 + std::size_t(colours);
+    for (std::size_t row = firstRow; row < firstRow + std::size_t(height); ++row) {
         if (std::strlen(strings[row]) < std::size_t(width) * std::size_t(perPixel))
             return {};
     }
