@@ -68,7 +68,9 @@ TForm::TForm(QWidget *parent) : QScrollArea(parent)
     setFocusPolicy(Qt::NoFocus); // the focus goes to the controls, never to the window itself
     setWidgetResizable(true);
     setWidget(new ControlArea(this));
-    outerSize_ = size(); // until a description gives the frame's size
+    // Until a description gives the frame's size, the size that a window has at first.
+    outerSize_ = size();
+    resize(outerSize_);
 }
 
 void TForm::ReadDescription()
@@ -108,9 +110,11 @@ void TForm::SetBounds(int left, int top, int width, int height)
 {
     move(left, top); // for a window, the position of its frame
     outerSize_ = QSize(width, height);
-    frameFitted_ = false;
-    if (!fitToFrame())
-        resize(outerSize_);
+    // Until the window manager has framed the window, the size is taken for the area inside the
+    // frame, and the area is fitted to the frame once it is known.
+    const QMargins frame = frameExtent();
+    frameFitted_ = !frame.isNull();
+    resize(outerSize_.shrunkBy(frame));
 }
 
 void TForm::setVisible(bool visible)
@@ -173,15 +177,25 @@ void TForm::keyPressEvent(QKeyEvent *event)
     QScrollArea::keyPressEvent(event);
 }
 
+QMargins TForm::frameExtent() const
+{
+    const QWindow *window = windowHandle();
+    return window ? window->frameMargins() : QMargins();
+}
+
 bool TForm::fitToFrame()
 {
     if (frameFitted_)
         return true;
-    const QWindow *window = windowHandle();
-    const QMargins frame = window ? window->frameMargins() : QMargins();
+    const QMargins frame = frameExtent();
     if (frame.isNull())
         return false;
-    resize(outerSize_.shrunkBy(frame));
+    // A manager that gave the window the size it asked for took that for the area inside its
+    // frame, as a stacking one does: the area is made smaller by the frame. One that gave it a
+    // size of its own, as a tiling one gives it its tile, decides the window's size: that size
+    // is kept, never fought, so that the window fills what it was given.
+    if (windowHandle()->size() == outerSize_)
+        resize(outerSize_.shrunkBy(frame));
     frameFitted_ = true;
     return true;
 }

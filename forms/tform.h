@@ -80,6 +80,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QMargins frameExtent() const;
     bool fitToFrame();
     void keepOnScreen();
 

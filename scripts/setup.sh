@@ -18,6 +18,8 @@ packages="build-essential cmake qt6-base-dev fonts-liberation2"
 if [ "$purpose" = test ]; then
     # end-to-end tests: a private X server, a window manager, input, layouts and screenshots
     packages="$packages xvfb openbox xdotool x11-utils x11-xkb-utils imagemagick python3"
+    # a tiling window manager, which gives the window a size of its own
+    packages="$packages i3-wm"
     # desktop integration: checks of the desktop entry, AppStream data and Debian package
     packages="$packages desktop-file-utils appstream lintian"
     # memory checks, static analysis, formatting. The second compiler: clang 19, the newest

@@ -121,8 +121,9 @@ class SessionBus(Closing):
 
 
 class XSession(Closing):
-    """Xvfb, and openbox on it unless window_manager is false. Whatever the constructor starts is
-    ended again if a later step fails; close() (or leaving a `with` block) ends the rest."""
+    """Xvfb, and openbox on it unless window_manager is false; a list is the command of another
+    window manager to start instead. Whatever the constructor starts is ended again if a later
+    step fails; close() (or leaving a `with` block) ends the rest."""
 
     def __init__(self, width=1280, height=1024, window_manager=True):
         self.runtime = tempfile.mkdtemp(prefix="horoscope-e2e-")
@@ -154,11 +155,12 @@ class XSession(Closing):
                     if not k.startswith(("QT_", "WAYLAND", "XDG_SESSION", "AT_SPI"))}
         self.env.update(DISPLAY=self.display, XDG_RUNTIME_DIR=self.runtime, LC_ALL="C.UTF-8")
         if window_manager:
-            self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+            command = ["openbox", "--sm-disable"] if window_manager is True else window_manager
+            self.wm = subprocess.Popen(command, env=self.env,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             if not wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run(
                     "xprop", "-root", "_NET_SUPPORTING_WM_CHECK")):
-                raise RuntimeError("openbox did not start")
+                raise RuntimeError(f"{command[0]} did not start")
 
     def session_bus(self):
         """Starts a private session bus (SessionBus) for the programs started from now on, with
