@@ -1,9 +1,9 @@
-// The properties that every control's description may set: place and size, font, colour, hint
-// and tab order. A control declares them with FORMS_CONTROL(its Qt base class) after Q_OBJECT,
-// and keeps their state in a ControlProperties member named control_, which also keeps its
-// colours through styles and themes. They are declared before the control's own properties, so
-// that a description sets place, size and font before texts: those are then measured once, in
-// the font they are drawn in.
+// The properties that every control's description may set: place and size, font, colour, hint,
+// the name a screen reader says of the control, and tab order. A control declares them with
+// FORMS_CONTROL(its Qt base class) after Q_OBJECT, and keeps their state in a ControlProperties
+// member named control_, which also keeps its colours through styles and themes. They are declared
+// before the control's own properties, so that a description sets place, size and font before
+// texts: those are then measured once, in the font they are drawn in.
 #pragma once
 
 #include "controlcolors.h"
@@ -59,6 +59,7 @@ private:
     Q_PROPERTY(TFont Font READ Font WRITE SetFont)                                                 \
     Q_PROPERTY(Forms::TColor Color READ Color WRITE SetColor)                                      \
     Q_PROPERTY(QString Hint READ Hint WRITE SetHint)                                               \
+    Q_PROPERTY(QString AccessibleName READ accessibleName WRITE setAccessibleName)                 \
     Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)                                      \
     Q_PROPERTY(int TabOrder READ TabOrder WRITE SetTabOrder)                                       \
                                                                                                    \

@@ -119,22 +119,26 @@ void tst_Unit1::controls_data()
     QTest::addColumn<bool>("italic");
     QTest::addColumn<QColor>("color");
     QTest::addColumn<QString>("tooltip");
+    QTest::addColumn<QString>("accessibleName"); // what a screen reader says the control is
 
     const QColor windowText = QApplication::palette().color(QPalette::WindowText);
     QTest::newRow("Label1") << u"Label1"_s << QRect(240, 48, 316, 20) << true
                             << u"гороскоп с 22 ноября по 23 декабря"_s << 16 << true << true
-                            << QColor(255, 0, 0) << QString();
+                            << QColor(255, 0, 0) << QString()
+                            << u"гороскоп с 22 ноября по 23 декабря"_s;
     QTest::newRow("Label2") << u"Label2"_s << QRect(184, 128, 392, 20) << true
                             << u"Благоприятные"_s + QString(19, u' ') + u"Неблагоприятные"_s << 16
-                            << true << true << QColor(128, 0, 128) << QString();
+                            << true << true << QColor(128, 0, 128) << QString()
+                            << u"Благоприятные"_s + QString(19, u' ') + u"Неблагоприятные"_s;
     QTest::newRow("Label3") << u"Label3"_s << QRect(240, 208, 3, 13) << true << QString() << 11
-                            << false << false << windowText << QString();
+                            << false << false << windowText << QString() << QString();
     QTest::newRow("ListBox1") << u"ListBox1"_s << QRect(8, 24, 153, 313) << false << QString() << 16
                               << true << false << windowText
-                              << u"выберите свой знак задиака  и нажмите Entor"_s;
+                              << u"выберите свой знак задиака  и нажмите Entor"_s
+                              << u"Знаки зодиака"_s;
     QTest::newRow("BitBtn1") << u"BitBtn1"_s << QRect(400, 296, 75, 25) << false << u"&Close"_s
                              << 13 << false << false << windowText
-                             << u"выберите Close для выхода из программы"_s;
+                             << u"выберите Close для выхода из программы"_s << u"Close"_s;
 }
 
 void tst_Unit1::controls()
@@ -148,6 +152,7 @@ void tst_Unit1::controls()
     QFETCH(bool, italic);
     QFETCH(QColor, color);
     QFETCH(QString, tooltip);
+    QFETCH(QString, accessibleName);
 
     auto *control = form->property(name.toUtf8()).value<QWidget *>();
     QVERIFY(control);
@@ -179,6 +184,12 @@ void tst_Unit1::controls()
         qobject_cast<QAbstractItemView *>(control) ? QPalette::Text : control->foregroundRole();
     QCOMPARE(control->palette().color(textRole), color);
     QCOMPARE(control->toolTip(), tooltip);
+
+    // A screen reader says the name, then the tooltip as the description.
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), accessibleName);
+    QCOMPARE(accessible->text(QAccessible::Description), tooltip);
 }
 
 void tst_Unit1::signList()

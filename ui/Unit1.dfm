@@ -47,6 +47,7 @@ object Form1: TForm1
     Width = 153
     Height = 313
     Hint = 'выберите свой знак задиака  и нажмите Entor'
+    AccessibleName = 'Знаки зодиака'
     Color = clWindow
     Font.Color = clWindowText
     Font.Height = 16

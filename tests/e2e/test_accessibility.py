@@ -97,6 +97,7 @@ class Accessibility:
                           "Благоприятные" + " " * 19 + "Неблагоприятные", ""])
 
         [sign_list] = descendants(self.frame, pyatspi.ROLE_LIST)
+        self.assertEqual(sign_list.name, "Знаки зодиака")
         self.assertEqual(sign_list.description, "выберите свой знак задиака  и нажмите Entor")
         items = [item for item in sign_list if item.getRole() == pyatspi.ROLE_LIST_ITEM]
         self.assertEqual([item.name for item in items], SIGNS)

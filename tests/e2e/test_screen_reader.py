@@ -160,6 +160,15 @@ class ScreenReader:
         self.assertIn("Благоприятные 12-19.", heard)
         self.assertFalse([said for said in heard if "Неблагоприятные" in said], heard)
 
+    def test_the_list_is_named_when_it_takes_the_focus(self):
+        list_heard = ("Знаки зодиака.", "List with 12 items.",
+                      "выберите свой знак задиака  и нажмите Entor.")
+        self.hear(*list_heard)  # at start
+        self.session.keyboard.type(TAB)
+        self.hear("Close push button.")
+        self.session.keyboard.type(TAB)
+        self.hear(*list_heard)
+
     def test_tab_to_close_and_alt_c(self):
         self.session.keyboard.type(TAB)
         self.hear("Close push button.", "выберите Close для выхода из программы.")
