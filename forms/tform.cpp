@@ -131,16 +131,15 @@ void TForm::showEvent(QShowEvent *event)
         windowHandle()->installEventFilter(this);
 }
 
-// As the window is shown, with its bounds complete: all of the frame on the screen, where its
+// As the window is shown, with its bounds complete: all of the frame on a screen, where its
 // place would leave part of it off.
 void TForm::keepOnScreen()
 {
     const QRect bounds(pos(), outerSize_);
-    const QScreen *screen = QGuiApplication::screenAt(bounds.center());
-    if (!screen)
-        screen = this->screen();
-    const QRect frame =
-        placeOnScreen(bounds, screen->availableGeometry(), screen->devicePixelRatio());
+    QList<ScreenArea> screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens.append({screen->availableGeometry(), screen->devicePixelRatio()});
+    const QRect frame = placeOnScreen(bounds, screens);
     if (frame != bounds)
         SetBounds(frame.left(), frame.top(), frame.width(), frame.height());
 }

@@ -50,9 +50,10 @@ public:
     QWidget *ClientArea() const { return widget(); }
 
     // Puts the window's frame at (left, top), frame included `width` by `height` pixels. The frame
-    // is the window manager's: until it is known, the size is taken for the area inside it. When
-    // the window is first shown, where that place would leave part of the frame off the screen,
-    // it is moved as far in and made as small as it takes to have all of it on the screen.
+    // is the window manager's: until it is known, the size is taken for the area inside it, and a
+    // manager that gives the window another size (a tiling one) has its way. When the window is
+    // first shown, where that place would leave part of the frame off the screen, it is moved as
+    // far in and made as small as it takes to have all of it on a screen (placeOnScreen).
     void SetBounds(int left, int top, int width, int height);
 
     void setVisible(bool visible) override;

@@ -17,6 +17,8 @@ private slots:
     void acceleratorLetterOfKey();
     void placeOnScreen_data();
     void placeOnScreen();
+    void placeAmongScreens_data();
+    void placeAmongScreens();
 };
 
 void tst_KeyboardsScreens::acceleratorLetterOfKey_data()
@@ -120,12 +122,53 @@ void tst_KeyboardsScreens::placeOnScreen()
     QFETCH(QRect, placed);
     const QSize screen(qRound(pixels.width() / scale), qRound(pixels.height() / scale));
     const QRect available(0, panel, screen.width(), screen.height() - panel);
-    const QRect found = ::placeOnScreen(QRect(178, 116, 599, 459), available, scale);
+    const QRect found = ::placeOnScreen(QRect(178, 116, 599, 459), {{available, scale}});
     QCOMPARE(found, placed);
     // All of it on the screen's whole pixels.
     QVERIFY(found.right() + 1 <= pixels.width() / scale);
     QVERIFY(found.bottom() + 1 <= pixels.height() / scale);
     QVERIFY(found.top() >= panel && found.left() >= 0);
+}
+
+void tst_KeyboardsScreens::placeAmongScreens_data()
+{
+    // The window's frame as designed, at 178,116 and 599 by 459, centred at 477,345, among
+    // screens side by side or one above another, each given by its area for windows.
+    QTest::addColumn<QList<QRect>>("screens");
+    QTest::addColumn<QRect>("placed");
+
+    const QRect designed(178, 116, 599, 459);
+    const QRect small(0, 0, 800, 300);
+    const QRect large(800, 0, 1920, 1080);
+    QTest::newRow("800x300 left of 1920x1080: whole on the large one")
+        << QList{small, large} << QRect(800, 116, 599, 459);
+    QTest::newRow("the same, the large one listed first")
+        << QList{large, small} << QRect(800, 116, 599, 459);
+    QTest::newRow("1920x1080 left of 800x300: at its place")
+        << QList{QRect(0, 0, 1920, 1080), QRect(1920, 0, 800, 300)} << designed;
+    QTest::newRow("of two that it fits, the nearer")
+        << QList{QRect(-1920, 0, 1920, 1080), small, QRect(800, 0, 1024, 768)}
+        << QRect(800, 116, 599, 459);
+    QTest::newRow("fits none: made smaller on the one under it")
+        << QList{small, QRect(800, 0, 640, 300)} << QRect(178, 0, 599, 300);
+    QTest::newRow("640x480 under its centre: moved in on it, not onto the larger one")
+        << QList{QRect(0, 0, 640, 480), QRect(640, 0, 1920, 1080)} << QRect(41, 21, 599, 459);
+    QTest::newRow("centre on the large one below the small one: all on the large one")
+        << QList{small, QRect(0, 300, 1920, 1080)} << QRect(178, 300, 599, 459);
+    QTest::newRow("centre on none: onto the nearest")
+        << QList{QRect(0, 400, 1280, 1024), QRect(1280, 400, 1280, 1024)}
+        << QRect(178, 400, 599, 459);
+    QTest::newRow("no area for windows: as designed") << QList{QRect(0, 0, 640, 0)} << designed;
+}
+
+void tst_KeyboardsScreens::placeAmongScreens()
+{
+    QFETCH(QList<QRect>, screens);
+    QFETCH(QRect, placed);
+    QList<ScreenArea> areas;
+    for (const QRect &screen : screens)
+        areas.append({screen, 1.0});
+    QCOMPARE(::placeOnScreen(QRect(178, 116, 599, 459), areas), placed);
 }
 
 QTEST_APPLESS_MAIN(tst_KeyboardsScreens)
