@@ -22,30 +22,13 @@ def position(text, needle):
 
 
 # A fault planted by replacing the first `old` with `new`, and what the check must say of it.
-# The fault is reported where `at` starts in the planted copy.
+# The fault is reported where `at` starts in the planted copy. What the builder says of each fault
+# of a description is tested with the forms layer (tst_forms); here are a fault of the builder's
+# in a file of many lines, the faults of the file's text, and the check of the rows that only the
+# program's own description has.
 PLANTED = [
-    ("unknown class", "object BitBtn1: TBitBtn", "object BitBtn1: TBitButton",
-     "object BitBtn1", "object BitBtn1: class TBitButton is unknown"),
-    ("unknown property", "ItemHeight = 20", "ItemHight = 20",
-     "ItemHight", "object ListBox1: TListBox has no property ItemHight"),
-    ("unknown font member", "Font.Style = [fsBold]\n", "Font.Weight = [fsBold]\n",
-     "Font.Weight", "object ListBox1: TListBox has no property Font.Weight"),
-    ("unknown colour", "Font.Color = clPurple", "Font.Color = clPurpel",
-     "Font.Color = clPurpel", "object Label2: Font.Color: clPurpel is not a TColor"),
-    ("unknown style", "[fsBold, fsItalic]", "[fsBold, fsSlanted]",
-     "Font.Style = [fsBold, fsSlanted]", "object Label1: Font.Style: fsSlanted is not a TFontStyle"),
-    ("value of the wrong type", "Top = 296", "Top = '296'",
-     "Top = '296'", "object BitBtn1: Top: a whole number was expected"),
     ("unknown kind", "Kind = bkClose", "Kind = bkExit",
      "Kind", "object BitBtn1: Kind: bkExit is not a TBitBtnKind"),
-    ("unknown handler", "OnClick = ListBox1Click", "OnClick = ListBox1Clik",
-     "OnClick", "object ListBox1: cannot bind OnClick to ListBox1Clik"),
-    ("unknown event", "OnClick = ListBox1Click", "OnDblClick = ListBox1Click",
-     "OnDblClick", "object ListBox1: TListBox has no property OnDblClick"),
-    ("no such field", "object Label3: TLabel", "object Label4: TLabel",
-     "object Label4", "object Label4: the form has no field Label4"),
-    ("a field of another class", "object Label3: TLabel", "object Label3: TListBox",
-     "object Label3", "object Label3: the form's field Label3 cannot hold a TListBox"),
     ("a sign name changed", "'рак'", "'рак '",
      "Items.Strings", "object ListBox1: the rows are not horoscope::SignNames"),
     ("two signs swapped", "'лев'\n      'дева'", "'дева'\n      'лев'",

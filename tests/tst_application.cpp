@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -19,6 +20,11 @@ class tst_Application : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
+    void toolkitSeesOnlyTheProgramsName_data();
+    void toolkitSeesOnlyTheProgramsName();
+    void iconIsTheProgramsOwn();
+    void desktopEntryNameIsTheId();
     void runEndsWhenTheMainFormCloses();
     void runWithoutAFormEndsAtOnce();
     void referenceIsNotKept();
@@ -34,26 +40,82 @@ private:
     char *argv_[5] = {program_, platform_, minimal_, reverse_, nullptr};
 };
 
-void tst_Application::runEndsWhenTheMainFormCloses()
+// A test that failed half-way leaves the toolkit and its forms: they are ended here, so that the
+// next test starts the toolkit anew.
+void tst_Application::cleanup()
 {
-    Application.Initialize(4, argv_);
+    if (QCoreApplication::instance()) {
+        QTimer::singleShot(0, qApp, &QApplication::closeAllWindows);
+        Application.Run();
+    }
+}
+
+void tst_Application::toolkitSeesOnlyTheProgramsName_data()
+{
+    // As a user might start the program: arguments that the toolkit would take for its own.
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("words of no meaning to it")
+        << QByteArrayList{"/opt/bin/horoscope", "--help", "leo"} << u"horoscope"_s;
+    QTest::newRow("-platform") << QByteArrayList{"/opt/bin/horoscope", "-platform", "minimal"}
+                               << u"horoscope"_s;
+    QTest::newRow("-reverse") << QByteArrayList{"/opt/bin/horoscope", "-reverse"} << u"horoscope"_s;
+    QTest::newRow("-style") << QByteArrayList{"/opt/bin/horoscope", "-style", "windows"}
+                            << u"horoscope"_s;
+    QTest::newRow("all of them, another name")
+        << QByteArrayList{"./other", "-platform", "minimal", "-reverse", "-style", "windows"}
+        << u"other"_s;
+}
+
+void tst_Application::toolkitSeesOnlyTheProgramsName()
+{
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(QString, name);
+    std::vector<char *> argv;
+    for (QByteArray &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    Application.Initialize(int(arguments.size()), argv.data());
     QVERIFY(QCoreApplication::instance());
-    QCOMPARE(QCoreApplication::arguments(), QStringList{u"/opt/bin/horoscope"_s});
-    QCOMPARE(QCoreApplication::applicationName(), u"horoscope"_s);
+    QCOMPARE(QCoreApplication::arguments(), QStringList{QString::fromLocal8Bit(arguments[0])});
+    QCOMPARE(QCoreApplication::applicationName(), name);
     QCOMPARE(QGuiApplication::platformName(), u"offscreen"_s);
     QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+    QCOMPARE_NE(QApplication::style()->name(), u"windows"_s);
+    QCOMPARE(Application.Run(), 0);
+}
+
+void tst_Application::iconIsTheProgramsOwn()
+{
+    Application.Initialize(4, argv_);
     // The program's icon, for its windows and for the system.
     const QImage icon(u":/application/icon.xpm"_s);
     QCOMPARE(icon.size(), QSize(32, 32));
     QCOMPARE(
         QApplication::windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32),
         icon.convertToFormat(QImage::Format_ARGB32));
+    TForm1 *form = nullptr;
+    Application.CreateForm<TForm1>(form);
+    QCOMPARE(form->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+    QTimer::singleShot(0, form, &QWidget::close);
+    QCOMPARE(Application.Run(), 0);
+}
+
+void tst_Application::desktopEntryNameIsTheId()
+{
+    Application.Initialize(4, argv_);
     // The test's own ":/application/id" holds "org.example.test" and a line break.
     QCOMPARE(QGuiApplication::desktopFileName(), u"org.example.test"_s);
+    QCOMPARE(Application.Run(), 0);
+}
 
+void tst_Application::runEndsWhenTheMainFormCloses()
+{
+    Application.Initialize(4, argv_);
     Application.CreateForm<TForm1>(Form1);
     QVERIFY(Form1);
-    QCOMPARE(Form1->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
     const QPointer<TForm1> form = Form1;
     const QPointer<QWidget> list = Form1->ListBox1;
     bool shown = false;

@@ -180,6 +180,12 @@ void tst_RandomInput::randomEvents()
     qInfo("%d events sent, the window closed %d times as it should", events, closings);
     qInfo("letters typed into the list: %d after a pause, %d within it; %d changed the row",
           lettersAfterAPause, lettersWithinThePause, lettersThatChose);
+    // The run typed both kinds of letters, and type-ahead chose rows with them: a run without
+    // them would have checked the day line only for the other events.
+    const char *tooShort = "too few events for type-ahead (HOROSCOPE_EVENTS)";
+    QVERIFY2(lettersAfterAPause > 0, tooShort);
+    QVERIFY2(lettersWithinThePause > 0, tooShort);
+    QVERIFY2(lettersThatChose > 0, "no letter typed into the list changed its row");
 }
 
 QTEST_MAIN(tst_RandomInput)

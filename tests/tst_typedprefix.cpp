@@ -1,5 +1,6 @@
-// The type-ahead prefix: it answers as the whole typed text would, and keeps no more of it than
-// the longest row, however long a key is held down.
+// The type-ahead prefix: it answers as the whole typed text would, text longer than the longest
+// row matching nothing, and keeps no more of it than the longest row, however long a key is held
+// down.
 #include "forms/typedprefix.h"
 
 #include <QRandomGenerator>
@@ -65,6 +66,8 @@ void tst_TypedPrefix::answersAsTheWholeText()
     qsizetype longest = 0;
     for (const QString &row : rows)
         longest = std::max(longest, row.size());
+    // Beside the rows, texts no row is: the empty one, another case, and one longer than every
+    // row, which text typed past the longest row must not match even where it begins with it.
     const QStringList candidates = rows + QStringList{u""_s, u"скорпионище"_s, u"Р"_s};
 
     TypedPrefix prefix;
@@ -81,9 +84,11 @@ void tst_TypedPrefix::answersAsTheWholeText()
             whole += key;
         }
         QCOMPARE(prefix.isEmpty(), whole.isEmpty());
+        const bool fits = whole.size() <= longest;
+        QCOMPARE(prefix.fits(), fits);
         for (const QString &row : candidates) {
-            if (row.size() <= longest)
-                QCOMPARE(Matches(prefix, row), row.startsWith(whole, Qt::CaseInsensitive));
+            QVERIFY2(Matches(prefix, row) == (fits && row.startsWith(whole, Qt::CaseInsensitive)),
+                     qPrintable(u"'%1' after '%2'"_s.arg(row, whole)));
         }
     }
 }

@@ -13,7 +13,9 @@
 
 #include <memory>
 
+#if QT_CONFIG(xcb)
 #include <xcb/xcb.h>
+#endif
 
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
@@ -497,6 +499,7 @@ void tst_Unit1::typeAheadByInputMethod()
     QCOMPARE(spy.count(), clicks);
 }
 
+#if QT_CONFIG(xcb)
 void tst_Unit1::altKeysTakeNoInputMethodText_data()
 {
     // The modifiers an X11 key event reports as held; whether the list then takes text from an
@@ -585,6 +588,18 @@ void tst_Unit1::altKeysTakeNoInputMethodText()
     QVERIFY(FocusTakesInputMethodText());
     list->removeEventFilter(&queries);
 }
+#else
+// Alt is read from the X11 key events, which a Qt without its xcb platform does not know.
+void tst_Unit1::altKeysTakeNoInputMethodText_data()
+{
+    QSKIP("this Qt has no xcb platform");
+}
+
+void tst_Unit1::altKeysTakeNoInputMethodText()
+{
+    QSKIP("this Qt has no xcb platform");
+}
+#endif
 
 void tst_Unit1::onlyTheLeftButtonChooses_data()
 {

@@ -8,19 +8,15 @@ start nothing is chosen.
 Usage: test_focus.py PROGRAM [unittest options]"""
 import os
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from test_themes import VARIANTS  # noqa: E402
-from xsession import XSession, end, wait_for  # noqa: E402
+from xsession import DAY_LINE, TAB, YELLOW, XSession, end, wait_for  # noqa: E402
 
 PROGRAM = None
 SESSION = None
 LIST = (8, 24, 153, 313)  # the list, in client pixels
-DAY_LINE = (236, 206, 360, 17)
-YELLOW = bytes([255, 255, 0])
-TAB = 23
 
 
 def setUpModule():
@@ -32,17 +28,6 @@ def tearDownModule():
     SESSION.close()
 
 
-def steady_picture(window, area, different_from=None):
-    """The picture of an area once it has stopped changing (and differs from the given one)."""
-    def steady():
-        first = SESSION.pixels(window, *area)
-        if first == different_from:
-            return None
-        time.sleep(0.05)
-        return first if SESSION.pixels(window, *area) == first else None
-    return wait_for(steady, 20)
-
-
 class Focus(unittest.TestCase):
     def test_the_list_shows_the_focus_at_start(self):
         for name, (environment, _) in VARIANTS.items():
@@ -52,12 +37,12 @@ class Focus(unittest.TestCase):
                 SESSION.xdotool("windowactivate", "--sync", window)
                 self.assertTrue(wait_for(
                     lambda: SESSION.run("xdotool", "getactivewindow").strip() == window, 20))
-                focused = steady_picture(window, LIST)
+                focused = SESSION.settled_pixels(window, LIST)
                 self.assertIsNotNone(focused)
                 day_line = SESSION.pixels(window, *DAY_LINE)
                 self.assertEqual(day_line, YELLOW * (len(day_line) // 3), "a sign is chosen")
                 SESSION.keyboard.type(TAB)
-                unfocused = steady_picture(window, LIST, different_from=focused)
+                unfocused = SESSION.settled_pixels(window, LIST, different_from=focused)
                 self.assertIsNotNone(unfocused, "the list looks the same without the focus")
                 self.assertEqual(SESSION.pixels(window, *DAY_LINE), day_line,
                                  "Tab chose a sign")

@@ -21,14 +21,14 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import ALT_L, XSession, end, wait_for  # noqa: E402
+from xsession import (ALT_L, CTRL_L, DAY_LINE, DOWN, LETTER_KEYS, SPACE,  # noqa: E402
+                      XSession, end, wait_for)
 
 PROGRAM = None
 
 # The keys marked H and S, which give р and ы in the Russian layout; J, which gives о; I, which
-# Dvorak makes c, and C, which it makes j; Down, the left Ctrl and the space bar.
-KEY_H, KEY_S, KEY_J, KEY_I, KEY_C, DOWN, CTRL_L, SPACE = 43, 39, 44, 31, 54, 116, 37, 65
-DAY_LINE = (236, 206, 360, 17)  # around the day line, in client pixels
+# Dvorak makes c, and C, which it makes j.
+KEY_H, KEY_S, KEY_J, KEY_I, KEY_C = (LETTER_KEYS[mark] for mark in "HSJIC")
 BUTTON = (400, 296, 75, 25)
 ROWS = {"овен": 0, "рак": 3, "рыбы": 11}
 TYPE_AHEAD_PAUSE = 0.5  # seconds
@@ -107,13 +107,7 @@ class KeyboardTest(unittest.TestCase):
         return self.session.pixels(self.window, *area)
 
     def settled_day_line(self, different_from):
-        def steady():
-            first = self.picture(DAY_LINE)
-            if first == different_from:
-                return None
-            time.sleep(0.05)
-            return first if self.picture(DAY_LINE) == first else None
-        picture = wait_for(steady, 20)
+        picture = self.session.settled_pixels(self.window, DAY_LINE, different_from)
         self.assertIsNotNone(picture, "the day line did not change")
         return picture
 

@@ -11,14 +11,11 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import ALT_L, RUSSIAN, XSession, end, wait_for  # noqa: E402
+from xsession import (ALT_L, DAY_LINE, DOWN, END, HOME, RUSSIAN, YELLOW,  # noqa: E402
+                      XSession, end, wait_for)
 
 PROGRAM = None
 SOURCE = None
-
-YELLOW = bytes([255, 255, 0])
-DAY_LINE = (236, 206, 360, 17)  # around the day line, in client pixels
-DOWN, END, HOME = 116, 115, 110
 
 
 class Memcheck(unittest.TestCase):

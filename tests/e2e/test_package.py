@@ -57,8 +57,7 @@ def wm_class(session, window):
 def wayland_app_id(program):
     """The app id that the program gives its window on a headless weston, read from the Wayland
     requests it sends (WAYLAND_DEBUG): the id the compositor sees."""
-    session = WaylandSession()
-    try:
+    with WaylandSession() as session:
         session.env["WAYLAND_DEBUG"] = "1"
         process = session.start(program)
         try:
@@ -79,8 +78,6 @@ def wayland_app_id(program):
             process.wait()
             reader.join()
             process.stdout.close()
-    finally:
-        session.close()
 
 
 class Install(unittest.TestCase):

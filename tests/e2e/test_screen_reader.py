@@ -21,13 +21,11 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from wsession import SeatSession  # noqa: E402
-from xsession import ALT_L, RUSSIAN, XSession, end, stop, wait_for  # noqa: E402
+from xsession import (ALT_L, DOWN, END, RUSSIAN, TAB, XSession, end, stop,  # noqa: E402
+                      wait_for)
 
 PROGRAM = None
 SYSTEM_PYTHON = None
-
-# X key codes of the keys these tests press.
-DOWN, END, TAB = 116, 115, 23
 
 
 class Orca:

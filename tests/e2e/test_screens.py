@@ -43,22 +43,11 @@ class Screens(unittest.TestCase):
         self.addCleanup(end, process)
         return session, process, window
 
-    @staticmethod
-    def frame(session, window):
-        """The window's frame (x, y, width, height) on the screen, once the window manager has
-        framed it; None before."""
-        extents = session.frame_extents(window)
-        if not extents:
-            return None
-        x, y, width, height = session.client_origin(window)
-        left, right, top, bottom = extents
-        return (x - left, y - top, width + left + right, height + top + bottom)
-
     def settled_frame(self, session, window):
         """The frame once it has kept its place and size across two looks."""
         def steady():
-            first = self.frame(session, window)
-            return first if first and self.frame(session, window) == first else None
+            first = session.frame(window)
+            return first if first and session.frame(window) == first else None
         frame = wait_for(steady, 20)
         self.assertIsNotNone(frame, "the window was not framed")
         return frame
@@ -72,8 +61,8 @@ class Screens(unittest.TestCase):
                 fits = designed[0] + designed[2] <= width and designed[1] + designed[3] <= height
                 if fits:
                     # The frame reaches its designed place once the program has fitted its size.
-                    self.assertTrue(wait_for(lambda: self.frame(session, window) == designed, 20),
-                                    f"the frame is at {self.frame(session, window)}")
+                    self.assertTrue(wait_for(lambda: session.frame(window) == designed, 20),
+                                    f"the frame is at {session.frame(window)}")
                 x, y, outer_width, outer_height = frame = self.settled_frame(session, window)
                 self.assertTrue(x >= 0 and y >= 0 and x + outer_width <= width and
                                 y + outer_height <= height, f"the frame {frame} is off screen")

@@ -22,11 +22,10 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from test_window import DAY_LINE, YELLOW  # noqa: E402
-from xsession import ALT_L, XSession, end, wait_for  # noqa: E402
+from xsession import (ALT_L, DAY_LINE, DOWN, LETTER_KEYS, YELLOW, XSession, end,  # noqa: E402
+                      wait_for)
 
 PROGRAM = None
-C_KEY, DOWN = 54, 116
 EMPTY_DAY_LINE = YELLOW * (DAY_LINE[2] * DAY_LINE[3])
 
 
@@ -118,7 +117,7 @@ class Surroundings(unittest.TestCase):
         session.keyboard.type(DOWN)
         self.assertTrue(wait_for(lambda: session.pixels(window, *DAY_LINE) != EMPTY_DAY_LINE),
                         "Down chose nothing")
-        session.keyboard.press(ALT_L, C_KEY)
+        session.keyboard.press(ALT_L, LETTER_KEYS["C"])
         self.assertEqual(process.wait(20), 0)
 
     def test_the_x_server_killed_while_the_program_starts(self):

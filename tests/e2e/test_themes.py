@@ -10,7 +10,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import XSession, end, wait_for  # noqa: E402
+from xsession import DAY_LINE, XSession, end, wait_for  # noqa: E402
 
 PROGRAM = None
 SESSION = None
@@ -27,7 +27,6 @@ YELLOW = (255, 255, 0)
 EMPTY = [(200, 400), (590, 10), (300, 100), (560, 420), (180, 240)]  # client points, no control
 TITLE = (240, 48, 316, 20)
 HEADINGS = (184, 128, 392, 20)
-DAY_LINE = (240, 208, 360, 13)
 LIST_BELOW_ROWS = (40, 310)
 
 

@@ -15,13 +15,11 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import ALT_L, RUSSIAN, XSession, end, wait_for  # noqa: E402
+from xsession import ALT_L, DAY_LINE, RUSSIAN, YELLOW, XSession, end, wait_for  # noqa: E402
 
 PROGRAM = None
 SESSION = None
 
-YELLOW = bytes([255, 255, 0])
-DAY_LINE = (236, 206, 360, 17)  # around the day line, in client pixels
 ROW_HEIGHT, LIST_TOP, LIST_LEFT = 20, 24, 8
 
 
@@ -39,19 +37,11 @@ class WindowTest(unittest.TestCase):
         self.process, self.window = SESSION.start(PROGRAM)
         self.addCleanup(end, self.process)
         # The window manager frames the window and the program fits itself to the frame.
-        self.assertTrue(wait_for(lambda: self.outer_geometry() == (178, 116, 599, 459), 20),
-                        f"frame at {self.outer_geometry()}")
+        self.assertTrue(wait_for(lambda: SESSION.frame(self.window) == (178, 116, 599, 459), 20),
+                        f"frame at {SESSION.frame(self.window)}")
         SESSION.xdotool("windowactivate", "--sync", self.window)
         self.assertTrue(wait_for(
             lambda: SESSION.run("xdotool", "getactivewindow").strip() == self.window, 20))
-
-    def outer_geometry(self):
-        x, y, width, height = SESSION.client_origin(self.window)
-        frame = SESSION.frame_extents(self.window)
-        if not frame:
-            return None
-        left, right, top, bottom = frame
-        return (x - left, y - top, width + left + right, height + top + bottom)
 
     def client_point(self, x, y):
         cx, cy, _, _ = SESSION.client_origin(self.window)
@@ -71,13 +61,7 @@ class WindowTest(unittest.TestCase):
 
     def settled_day_line(self, different_from=None):
         """The day line once it has been redrawn (differs from the given picture) and is steady."""
-        def steady():
-            first = self.day_line()
-            if different_from is not None and first == different_from:
-                return None
-            time.sleep(0.05)
-            return first if self.day_line() == first else None
-        return wait_for(steady, 20)
+        return SESSION.settled_pixels(self.window, DAY_LINE, different_from)
 
     def row_picture(self, row, different_from):
         """Chooses a row by mouse and returns its day line."""
@@ -189,7 +173,7 @@ class Closing(WindowTest):
         self.assert_exits(0)
 
     def test_close_box(self):
-        x, y, width, _ = self.outer_geometry()
+        x, y, width, _ = SESSION.frame(self.window)
         SESSION.click(x + width - 11, y + 10)
         self.assert_exits(0)
 
@@ -289,13 +273,13 @@ class WithoutWindowManager(unittest.TestCase):
 
 
 class LosingTheDisplay(unittest.TestCase):
-    def assert_ends_without_crash(self, process):
+    def assert_ends_with_status_1(self, process):
         try:
             status = process.wait(20)
         except subprocess.TimeoutExpired:
             self.fail("the program is still running")
         output = process.stdout.read().decode(errors="replace")
-        self.assertGreater(status, 0, f"status {status}, a signal if negative:\n{output}")
+        self.assertEqual(status, 1, f"status {status}, a signal if negative:\n{output}")
 
     def test_the_x_server_ends(self):
         session = XSession()
@@ -304,13 +288,13 @@ class LosingTheDisplay(unittest.TestCase):
         self.addCleanup(end, process)
         session.xvfb.terminate()
         session.xvfb.wait()
-        self.assert_ends_without_crash(process)
+        self.assert_ends_with_status_1(process)
 
     def test_the_window_is_killed(self):
         process, window = SESSION.start(PROGRAM)
         self.addCleanup(end, process)
         SESSION.xdotool("windowkill", window)
-        self.assert_ends_without_crash(process)
+        self.assert_ends_with_status_1(process)
 
     def test_no_display_at_all(self):
         for display in ({}, {"DISPLAY": ":999"}):

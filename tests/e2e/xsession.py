@@ -39,9 +39,18 @@ def wait_for(condition, timeout=10.0, interval=0.05):
         time.sleep(interval)
 
 
-# The keys of a standard keyboard by X key code, and what they give in the Russian layout.
-ALT_L = 64
-RUSSIAN = {"с": 54, "к": 27, "т": 57, "р": 43, "о": 44, "в": 40}
+# The keys of a standard keyboard by X key code: the letter keys by the Latin letter printed on
+# them, what some of them give in the Russian layout, and keys that type no text.
+LETTER_KEYS = {"C": 54, "D": 40, "H": 43, "I": 31, "J": 44, "N": 57, "R": 27, "S": 39}
+RUSSIAN = {"с": LETTER_KEYS["C"], "к": LETTER_KEYS["R"], "т": LETTER_KEYS["N"],
+           "р": LETTER_KEYS["H"], "о": LETTER_KEYS["J"], "в": LETTER_KEYS["D"],
+           "ы": LETTER_KEYS["S"]}
+ALT_L, CTRL_L, TAB, SPACE, HOME, END, DOWN = 64, 37, 23, 65, 110, 115, 116
+
+# The window's yellow, as RGB bytes, and the place of its day line (client pixels at 96 dpi),
+# with a margin around the text where nothing else is drawn.
+YELLOW = bytes([255, 255, 0])
+DAY_LINE = (236, 206, 360, 17)
 
 
 class Keyboard:
@@ -83,6 +92,12 @@ class Keyboard:
 
 class Closing:
     """What close() ends is ended also on leaving a `with` block."""
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.close()
 
 
 class SessionBus(Closing):
@@ -254,14 +269,25 @@ class XSession(Closing):
             return None
         return tuple(int(v) for v in text.split("=", 1)[1].split(","))
 
+    def frame(self, window):
+        """The window's frame (x, y, width, height) on the screen, once the window manager has
+        framed it; None before."""
+        extents = self.frame_extents(window)
+        if not extents:
+            return None
+        x, y, width, height = self.client_origin(window)
+        left, right, top, bottom = extents
+        return (x - left, y - top, width + left + right, height + top + bottom)
+
     def settled_pixels(self, window, area, different_from=None, timeout=20):
         """The pixels of `area` (x, y, width, height) of the window once they differ from
-        `different_from` (when given) and two grabs in a row agree; None on time-out."""
+        `different_from` (when given) and two grabs a moment apart agree; None on time-out."""
         def settled():
             grab = self.pixels(window, *area)
-            if grab == different_from or self.pixels(window, *area) != grab:
+            if grab == different_from:
                 return None
-            return grab
+            time.sleep(0.05)
+            return grab if self.pixels(window, *area) == grab else None
         return wait_for(settled, timeout)
 
     def pixels(self, window, x, y, width, height):
