@@ -81,8 +81,8 @@ class Screens(unittest.TestCase):
                 width = max(x + monitor_width for x, _, monitor_width, _ in monitors)
                 height = max(y + monitor_height for _, y, _, monitor_height in monitors)
                 session, process, window = self.open_on(width, height, 96, monitors)
-                self.assertTrue(wait_for(lambda: self.frame(session, window) == placed, 20),
-                                f"the frame is at {self.frame(session, window)}")
+                self.assertTrue(wait_for(lambda: session.frame(window) == placed, 20),
+                                f"the frame is at {session.frame(window)}")
                 self.assert_close_button_closes(session, process, window, 1)
                 self.doCleanups()
 
