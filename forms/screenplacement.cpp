@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-QRect placeOnScreen(const QRect &frame, QRect available, qreal scale)
+QRect Forms::placeOnScreen(const QRect &frame, QRect available, qreal scale)
 {
     // At a fractional scale the area's size is rounded to whole pixels, and its last column and
     // row may lie partly beyond the screen's edge: only whole pixels count.
