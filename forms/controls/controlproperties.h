@@ -31,7 +31,6 @@ public:
     Forms::TColor color() const { return colors_.background().value_or(Forms::clBtnFace); }
     void setColor(Forms::TColor color) { colors_.setBackground(color); }
     const ControlColors &colors() const { return colors_; }
-    ControlColors &colors() { return colors_; }
 
     // The hint shows as a tooltip, and a screen reader reads it as the control's description. A
     // control shows it if it says so, or else while its form does.
