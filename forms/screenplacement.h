@@ -4,6 +4,8 @@
 #include <QList>
 #include <QRect>
 
+namespace Forms {
+
 // A screen's area for windows, in device independent pixels at the screen's scale.
 struct ScreenArea
 {
@@ -19,3 +21,5 @@ struct ScreenArea
 // fits on none, it is made as wide or as tall as the area, so that every part of the window can
 // be reached.
 QRect placeOnScreen(const QRect &frame, const QList<ScreenArea> &screens);
+
+} // namespace Forms

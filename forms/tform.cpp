@@ -1,19 +1,16 @@
 #include "tform.h"
 
-#include "formbuilder.h"
-#include "formdescription.h"
-#include "physicalkey.h"
 #include "screenplacement.h"
+
+#include "forms/controls/physicalkey.h"
+#include "forms/description/formbuilder.h"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QApplication>
-#include <QFile>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QWindow>
-
-using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -75,22 +72,12 @@ TForm::TForm(QWidget *parent) : QScrollArea(parent)
 
 void TForm::ReadDescription()
 {
-    // The description is part of the program: without it there is no window to show, so a
-    // missing or broken one ends the program at once, saying where it is broken.
-    const QString path = u":/forms/%1.dfm"_s.arg(metaObject()->className());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("Form description %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
-    QString error;
-    const auto description = FormDescription::Parse(QString::fromUtf8(file.readAll()), &error);
-    if (!description)
-        qFatal("Form description %s:%s", qUtf8Printable(path), qUtf8Printable(error));
-    ReadDescription(*description);
+    FormBuilder::buildBuiltIn(this, ClientArea());
 }
 
 void TForm::ReadDescription(const FormDescription &description)
 {
-    FormBuilder::build(this, description);
+    FormBuilder::build(this, ClientArea(), description);
 }
 
 void TForm::SetColor(Forms::TColor color)
@@ -99,11 +86,13 @@ void TForm::SetColor(Forms::TColor color)
     static_cast<ControlArea *>(ClientArea())->colors().setBackground(color);
 }
 
-bool TForm::event(QEvent *event)
+void TForm::SetShowHint(bool show)
 {
-    const bool handled = QScrollArea::event(event);
-    properties_.colors().keepAfter(event);
-    return handled;
+    properties_.setShowHint(show);
+    // The controls that follow the form show or hide their hints with it.
+    QEvent change(ControlHost::showHintChange());
+    for (QWidget *control : ClientArea()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        QCoreApplication::sendEvent(control, &change);
 }
 
 void TForm::SetBounds(int left, int top, int width, int height)
@@ -136,10 +125,10 @@ void TForm::showEvent(QShowEvent *event)
 void TForm::keepOnScreen()
 {
     const QRect bounds(pos(), outerSize_);
-    QList<ScreenArea> screens;
+    QList<Forms::ScreenArea> screens;
     for (const QScreen *screen : QGuiApplication::screens())
         screens.append({screen->availableGeometry(), screen->devicePixelRatio()});
-    const QRect frame = placeOnScreen(bounds, screens);
+    const QRect frame = Forms::placeOnScreen(bounds, screens);
     if (frame != bounds)
         SetBounds(frame.left(), frame.top(), frame.width(), frame.height());
 }
@@ -159,9 +148,9 @@ void TForm::keyPressEvent(QKeyEvent *event)
     // Alt with a key that no accelerator took: in a layout without Latin letters the key gives
     // a letter of another script. Press the button whose accelerator is the Latin letter on it.
     if (event->modifiers() == Qt::AltModifier) {
-        if (const auto letter =
-                acceleratorLetterOfKey(event->nativeScanCode(), QGuiApplication::platformName(),
-                                       event->key(), event->text())) {
+        if (const auto letter = Forms::acceleratorLetterOfKey(event->nativeScanCode(),
+                                                              QGuiApplication::platformName(),
+                                                              event->key(), event->text())) {
             const QKeySequence accelerator(Qt::ALT | Qt::Key(Qt::Key_A + (*letter - 'A')));
             for (QAbstractButton *button : findChildren<QAbstractButton *>()) {
                 if (button->isVisible() && button->isEnabled() &&

@@ -3,7 +3,8 @@
 // scroll bars appear when the window is smaller than its controls.
 #pragma once
 
-#include "controlproperties.h"
+#include "forms/controls/controlhost.h"
+#include "forms/controls/controlproperties.h"
 
 #include <QScrollArea>
 
@@ -12,7 +13,7 @@
 
 class FormDescription;
 
-class TForm : public QScrollArea
+class TForm : public QScrollArea, public ControlHost
 {
     Q_OBJECT
     // The frame's place and its size, frame included.
@@ -68,14 +69,13 @@ public:
     void SetFont(const TFont &font) { properties_.setFont(font); }
     Forms::TColor Color() const { return properties_.color(); }
     void SetColor(Forms::TColor color);
-    bool ShowHint() const { return properties_.showHint(); }
-    void SetShowHint(bool show) { properties_.setShowHint(show); }
+    bool ShowHint() const override { return properties_.showHint(); }
+    void SetShowHint(bool show);
 
     // The colours that the form's controls take unless they have their own.
-    const ControlColors &colors() const { return properties_.colors(); }
+    const ControlColors &colors() const override { return properties_.colors(); }
 
 protected:
-    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;

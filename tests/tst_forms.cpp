@@ -1,12 +1,12 @@
 // The forms layer on its own: reading descriptions, building a form from one and reporting what it
 // cannot build, and the label's sizing.
-#include "forms/controlcolors.h"
-#include "forms/formbuilder.h"
-#include "forms/formdescription.h"
-#include "forms/physicalkey.h"
+#include "forms/controls/controlcolors.h"
+#include "forms/controls/physicalkey.h"
+#include "forms/controls/tlabel.h"
+#include "forms/controls/tlistbox.h"
+#include "forms/description/formbuilder.h"
+#include "forms/description/formdescription.h"
 #include "forms/tform.h"
-#include "forms/tlabel.h"
-#include "forms/tlistbox.h"
 
 #include <QLoggingCategory>
 #include <QProcess>
@@ -42,6 +42,31 @@ public slots:
     void ListClick(QObject *) { ++clicks; }
 };
 
+// A control of the test's own that handles events of its own, as a control may need to.
+class TFixtureControl : public QLabel
+{
+    Q_OBJECT
+
+public:
+    FORMS_CONTROL()
+
+    explicit TFixtureControl(QWidget *parent = nullptr) : QLabel(parent) {}
+
+    int polishes = 0; // still in the public section that FORMS_CONTROL() stands in
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::Polish)
+            ++polishes;
+        return QLabel::event(event);
+    }
+
+private:
+    ControlProperties control_{
+        this, {QPalette::Window}, QPalette::WindowText, ControlColors::FormTextAndBackground};
+};
+
 // A form whose description, built into this test, is broken.
 class TBrokenForm : public TForm
 {
@@ -70,6 +95,9 @@ private slots:
     void legibleText_data();
     void legibleText();
     void coloursOutlastAStyle();
+    void controlWithItsOwnEventsKeepsItsColours();
+    void hintsFollowTheForm_data();
+    void hintsFollowTheForm();
 };
 
 // A style that, as some desktop styles do, paints every widget it polishes in its own colours.
@@ -323,14 +351,19 @@ void tst_Forms::buildFaults()
         QCOMPARE(object->dynamicPropertyNames(), QList<QByteArray>());
     QCOMPARE(form.ClientArea()->findChildren<TLabel *>().size(), 0);
     QVERIFY(!form.Quiet);
+    // Every control on the form is one that a field holds.
+    for (const QWidget *control :
+         form.ClientArea()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        QVERIFY2(control == form.List || control == form.Early, qPrintable(control->objectName()));
 }
 
 void tst_Forms::buildWarningsHaveTheirCategory()
 {
-    // The layer's warnings can be turned off, or on, by their category.
+    // The layer's warnings can be turned off, or on, by their category, which is named after the
+    // program.
     const auto description = FormDescription::Parse(
         u"object Main: TFixtureForm object List: TListBox Sorted = True end end"_s);
-    QLoggingCategory::setFilterRules(u"forms.warning=false"_s);
+    QLoggingCategory::setFilterRules(QStringLiteral(HOROSCOPE_APP_ID ".forms.warning=false"));
     const auto restore = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
     QTest::failOnWarning(QRegularExpression(u".*"_s));
     TFixtureForm form;
@@ -435,7 +468,7 @@ void tst_Forms::latinLetterOfKey()
     QFETCH(QString, platform);
     QFETCH(quint32, scanCode);
     QFETCH(QString, letter);
-    const auto found = ::latinLetterOfKey(scanCode, platform);
+    const auto found = Forms::latinLetterOfKey(scanCode, platform);
     QCOMPARE(found ? QString(QChar::fromLatin1(*found)) : QString(), letter);
 }
 
@@ -463,9 +496,9 @@ void tst_Forms::legibleText()
     QFETCH(QColor, text);
     QFETCH(QColor, background);
     QFETCH(QColor, drawn);
-    QCOMPARE(legibleOn(text, background), drawn);
-    QVERIFY(qAbs(contrastRatio(QColor(0, 0, 0), QColor(255, 255, 255)) - 21.0) < 1e-9);
-    QCOMPARE(contrastRatio(text, text), 1.0);
+    QCOMPARE(Forms::legibleOn(text, background), drawn);
+    QVERIFY(qAbs(Forms::contrastRatio(QColor(0, 0, 0), QColor(255, 255, 255)) - 21.0) < 1e-9);
+    QCOMPARE(Forms::contrastRatio(text, text), 1.0);
 }
 
 void tst_Forms::coloursOutlastAStyle()
@@ -494,8 +527,8 @@ void tst_Forms::coloursOutlastAStyle()
     QCOMPARE(form.List->palette().color(QPalette::Base),
              QApplication::palette(form.List).color(QPalette::Base));
     // A system text colour on the fixed yellow stays legible, whatever the style made of it.
-    QVERIFY(contrastRatio(form.Quiet->palette().color(QPalette::WindowText), QColor(255, 255, 0)) >=
-            4.5);
+    QVERIFY(Forms::contrastRatio(form.Quiet->palette().color(QPalette::WindowText),
+                                 QColor(255, 255, 0)) >= 4.5);
 
     // The theme turns dark while the program runs: the list follows its theme's palette for
     // lists, the yellow stays, and the label's text, now the theme's light text, is drawn black
@@ -518,6 +551,54 @@ void tst_Forms::coloursOutlastAStyle()
     QCOMPARE(form.List->palette().color(QPalette::Text), QColor(200, 200, 255));
     QCOMPARE(area->palette().color(QPalette::Window), QColor(255, 255, 0));
     QCOMPARE(form.Quiet->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+}
+
+void tst_Forms::controlWithItsOwnEventsKeepsItsColours()
+{
+    TFixtureForm form;
+    auto *control = new TFixtureControl(form.ClientArea());
+    control->SetColor(Forms::clRed);
+    RepaintingStyle style;
+    control->setStyle(&style);
+    // The style paints the control in its own colours as it polishes it, which it does before
+    // the control is first shown or drawn, and leaves its background unpainted.
+    control->ensurePolished();
+
+    QCOMPARE(control->polishes, 1); // its own event() had the Polish, once
+    QCOMPARE(control->palette().color(QPalette::Window), QColor(255, 0, 0));
+    QVERIFY(control->autoFillBackground());
+}
+
+void tst_Forms::hintsFollowTheForm_data()
+{
+    // A label's hint, shown or not by its own ShowHint, or else by its form's, which changes
+    // after the form is built.
+    QTest::addColumn<QString>("own");
+    QTest::addColumn<bool>("formShows");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("form's, turned off") << QString() << false << false;
+    QTest::newRow("form's, turned on") << QString() << true << true;
+    QTest::newRow("its own on, the form's off") << u"ShowHint = True"_s << false << true;
+    QTest::newRow("its own off, the form's on") << u"ShowHint = False"_s << true << false;
+}
+
+void tst_Forms::hintsFollowTheForm()
+{
+    QFETCH(QString, own);
+    QFETCH(bool, formShows);
+    QFETCH(bool, shown);
+    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    TFixtureForm form;
+    form.ReadDescription(*FormDescription::Parse(
+        u"object Main: TFixtureForm ShowHint = %1 object Quiet: TLabel Hint = 'a hint' %2 end end"_s
+            .arg(formShows ? u"False"_s : u"True"_s, own)));
+    QVERIFY(form.Quiet);
+
+    form.SetShowHint(formShows);
+    const QString expected = shown ? u"a hint"_s : QString();
+    QCOMPARE(form.Quiet->toolTip(), expected);
+    QCOMPARE(form.Quiet->accessibleDescription(), expected);
+    QCOMPARE(form.Quiet->ShowHint(), shown);
 }
 
 QTEST_MAIN(tst_Forms)

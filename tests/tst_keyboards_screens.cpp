@@ -1,7 +1,7 @@
 // The forms layer's decisions that depend on the user's desktop, over tables of what desktops
 // give: which accelerator Alt with a key stands for in each keyboard layout, and where the window
 // opens on screens of each size and density.
-#include "forms/physicalkey.h"
+#include "forms/controls/physicalkey.h"
 #include "forms/screenplacement.h"
 
 #include <QTest>
@@ -73,7 +73,7 @@ void tst_KeyboardsScreens::acceleratorLetterOfKey()
     QFETCH(int, key);
     QFETCH(QString, text);
     QFETCH(QString, letter);
-    const auto found = ::acceleratorLetterOfKey(code, platform, key, text);
+    const auto found = Forms::acceleratorLetterOfKey(code, platform, key, text);
     QCOMPARE(found ? QString(QChar::fromLatin1(*found)) : QString(), letter);
 }
 
@@ -122,7 +122,7 @@ void tst_KeyboardsScreens::placeOnScreen()
     QFETCH(QRect, placed);
     const QSize screen(qRound(pixels.width() / scale), qRound(pixels.height() / scale));
     const QRect available(0, panel, screen.width(), screen.height() - panel);
-    const QRect found = ::placeOnScreen(QRect(178, 116, 599, 459), {{available, scale}});
+    const QRect found = Forms::placeOnScreen(QRect(178, 116, 599, 459), {{available, scale}});
     QCOMPARE(found, placed);
     // All of it on the screen's whole pixels.
     QVERIFY(found.right() + 1 <= pixels.width() / scale);
@@ -165,10 +165,10 @@ void tst_KeyboardsScreens::placeAmongScreens()
 {
     QFETCH(QList<QRect>, screens);
     QFETCH(QRect, placed);
-    QList<ScreenArea> areas;
+    QList<Forms::ScreenArea> areas;
     for (const QRect &screen : screens)
         areas.append({screen, 1.0});
-    QCOMPARE(::placeOnScreen(QRect(178, 116, 599, 459), areas), placed);
+    QCOMPARE(Forms::placeOnScreen(QRect(178, 116, 599, 459), areas), placed);
 }
 
 QTEST_APPLESS_MAIN(tst_KeyboardsScreens)

@@ -1,7 +1,7 @@
 // The type-ahead prefix: it answers as the whole typed text would, text longer than the longest
 // row matching nothing, and keeps no more of it than the longest row, however long a key is held
 // down.
-#include "forms/typedprefix.h"
+#include "forms/controls/typedprefix.h"
 
 #include <QRandomGenerator>
 #include <QTest>

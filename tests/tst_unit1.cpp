@@ -25,7 +25,7 @@ Q_GUI_EXPORT void qt_set_sequence_auto_mnemonic(bool on);
 
 namespace {
 
-#include "forms/close.xpm"
+#include "forms/controls/close.xpm"
 
 const QStringList SubstituteFamilies = {u"MS Sans Serif"_s, u"Liberation Sans"_s};
 

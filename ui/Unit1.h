@@ -3,10 +3,10 @@
 // ListBox1Click to the list are in Unit1.dfm.
 #pragma once
 
-#include "forms/tbitbtn.h"
+#include "forms/controls/tbitbtn.h"
+#include "forms/controls/tlabel.h"
+#include "forms/controls/tlistbox.h"
 #include "forms/tform.h"
-#include "forms/tlabel.h"
-#include "forms/tlistbox.h"
 
 class TForm1 : public TForm
 {

@@ -5,8 +5,8 @@
 // Usage: formcheck Unit1.dfm
 #include "Unit1.h"
 
-#include "forms/formbuilder.h"
-#include "forms/formdescription.h"
+#include "forms/description/formbuilder.h"
+#include "forms/description/formdescription.h"
 #include "horoscope/day_texts.h"
 
 #include <QFile>

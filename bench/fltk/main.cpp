@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "forms/close.xpm"
+#include "forms/controls/close.xpm"
 #include "ui/horoscope.xpm"
 
 namespace {

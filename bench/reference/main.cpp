@@ -14,7 +14,7 @@
 
 namespace {
 
-#include "forms/close.xpm"
+#include "forms/controls/close.xpm"
 #include "ui/horoscope.xpm"
 
 QFont Font(int pixels, bool bold, bool italic)

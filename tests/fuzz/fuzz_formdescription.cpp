@@ -5,7 +5,7 @@
 // text, every string stands in it between quotes (with '' for a quote), every number's digits
 // stand in it, and there are no more objects than "object" keywords, no more properties than
 // '=' signs.
-#include "forms/formdescription.h"
+#include "forms/description/formdescription.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -9,10 +9,11 @@
 class TBitBtn : public QPushButton
 {
     Q_OBJECT
-    FORMS_CONTROL(QPushButton)
-    Q_PROPERTY(TBitBtnKind Kind READ Kind WRITE SetKind)
 
 public:
+    FORMS_CONTROL()
+    Q_PROPERTY(TBitBtnKind Kind READ Kind WRITE SetKind)
+
     enum TBitBtnKind { bkCustom, bkClose };
     Q_ENUM(TBitBtnKind)
 

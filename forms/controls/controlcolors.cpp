@@ -1,6 +1,6 @@
 #include "controlcolors.h"
 
-#include "tform.h"
+#include "controlhost.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -22,7 +22,7 @@ double relativeLuminance(const QColor &color)
 
 QColor resolve(Forms::TColor color, const QWidget *widget)
 {
-    const ColorValue value = colorValue(color);
+    const Forms::ColorValue value = Forms::colorValue(color);
     if (const auto *fixed = std::get_if<QColor>(&value))
         return *fixed;
     return QApplication::palette(widget).color(std::get<QPalette::ColorRole>(value));
@@ -30,7 +30,7 @@ QColor resolve(Forms::TColor color, const QWidget *widget)
 
 bool isSystem(std::optional<Forms::TColor> color)
 {
-    return color && std::holds_alternative<QPalette::ColorRole>(colorValue(*color));
+    return color && std::holds_alternative<QPalette::ColorRole>(Forms::colorValue(*color));
 }
 
 // Gives `widget` the colour in these roles, in every colour group; a palette that has it already
@@ -54,14 +54,14 @@ void setColor(QWidget *widget, const QList<QPalette::ColorRole> &roles, const QC
 
 } // namespace
 
-double contrastRatio(const QColor &first, const QColor &second)
+double Forms::contrastRatio(const QColor &first, const QColor &second)
 {
     const double a = relativeLuminance(first);
     const double b = relativeLuminance(second);
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
-QColor legibleOn(const QColor &text, const QColor &background)
+QColor Forms::legibleOn(const QColor &text, const QColor &background)
 {
     if (contrastRatio(text, background) >= 4.5)
         return text;
@@ -89,20 +89,19 @@ void ControlColors::setText(std::optional<Forms::TColor> color)
     apply();
 }
 
-void ControlColors::keepAfter(const QEvent *event)
+bool ControlColors::mayChangeColors(const QEvent *event)
 {
-    // Polish and StyleChange come after a style has had its way with the widget; a palette
-    // change after the theme's colours are in place.
+    // Polish and StyleChange are handled after a style has had its way with the widget; a
+    // palette change after the theme's colours are in place.
     switch (event->type()) {
     case QEvent::ApplicationPaletteChange:
     case QEvent::PaletteChange:
     case QEvent::Polish:
     case QEvent::StyleChange:
     case QEvent::Show:
-        apply();
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
 }
 
@@ -110,8 +109,8 @@ const ControlColors *ControlColors::form() const
 {
     if (inheritance_ == OwnOnly)
         return nullptr;
-    const auto *form = qobject_cast<const TForm *>(control_->window());
-    return form && form != control_ ? &form->colors() : nullptr;
+    const ControlHost *host = ControlHost::of(control_);
+    return host ? &host->colors() : nullptr;
 }
 
 void ControlColors::apply()
@@ -132,6 +131,6 @@ void ControlColors::apply()
     // A system colour on a fixed background: the theme chose the colour for its own
     // backgrounds, not for this one.
     if (isSystem(text) && textBackground && !isSystem(textBackground))
-        color = legibleOn(color, std::get<QColor>(colorValue(*textBackground)));
+        color = Forms::legibleOn(color, std::get<QColor>(Forms::colorValue(*textBackground)));
     setColor(control_, {textRole_}, color);
 }

@@ -1,11 +1,11 @@
 #include "formbuilder.h"
 
-#include "logging.h"
-#include "tbitbtn.h"
-#include "tform.h"
-#include "tlabel.h"
-#include "tlistbox.h"
+#include "forms/controls/logging.h"
+#include "forms/controls/tbitbtn.h"
+#include "forms/controls/tlabel.h"
+#include "forms/controls/tlistbox.h"
 
+#include <QFile>
 #include <QMetaMethod>
 #include <QMetaProperty>
 #include <QVarLengthArray>
@@ -135,8 +135,11 @@ QMetaMethod signalNamed(const QMetaObject &metaObject, const QString &name)
 class Builder
 {
 public:
-    // Builds onto `form`, or only checks where there is none.
-    Builder(const QMetaObject &formClass, TForm *form) : formClass_(formClass), form_(form) {}
+    // Builds onto `form`, its controls on `controlParent`, or only checks where there is no form.
+    Builder(const QMetaObject &formClass, QObject *form, QWidget *controlParent)
+        : formClass_(formClass), form_(form), controlParent_(controlParent)
+    {
+    }
 
     QList<FormBuilder::Fault> build(const FormDescription &description)
     {
@@ -153,21 +156,23 @@ public:
                 fault(child.position, child, u"class %1 is unknown"_s.arg(child.className));
                 continue;
             }
-            QWidget *control = form_ ? type->create(form_->ClientArea()) : nullptr;
-            if (control)
-                control->setObjectName(child.name);
-            // The field first, so that the control is in place before its events can fire.
+            // The field first: a control is made only for a field that can hold it, and is set
+            // to it before its events can fire. A refused control's settings are still checked.
             const QMetaProperty field =
                 formClass_.property(formClass_.indexOfProperty(Latin1Name(child.name).data()));
             const QMetaObject *fieldClass =
                 field.isValid() ? field.metaType().metaObject() : nullptr;
-            if (!fieldClass || !field.isWritable())
+            QWidget *control = nullptr;
+            if (!fieldClass || !field.isWritable()) {
                 fault(child.position, child, u"the form has no field %1"_s.arg(child.name));
-            else if (!type->metaObject->inherits(fieldClass))
+            } else if (!type->metaObject->inherits(fieldClass)) {
                 fault(child.position, child,
                       u"the form's field %1 cannot hold a %2"_s.arg(child.name, child.className));
-            else if (form_)
+            } else if (form_) {
+                control = type->create(controlParent_);
+                control->setObjectName(child.name);
                 field.write(form_, QVariant::fromValue<QObject *>(control));
+            }
             for (const FormDescription &nested : child.children)
                 fault(
                     nested.position, nested,
@@ -285,7 +290,8 @@ private:
     }
 
     const QMetaObject &formClass_;
-    TForm *form_;
+    QObject *form_;
+    QWidget *controlParent_;
     QList<FormBuilder::Fault> faults_;
 };
 
@@ -296,14 +302,29 @@ QString FormBuilder::Fault::toString() const
     return u"%1:%2: object %3: %4"_s.arg(position.line).arg(position.column).arg(object, message);
 }
 
-void FormBuilder::build(TForm *form, const FormDescription &description)
+void FormBuilder::build(QObject *form, QWidget *controlParent, const FormDescription &description)
 {
-    for (const Fault &fault : Builder(*form->metaObject(), form).build(description))
-        qCWarning(formsLog, "Form description, %s", qUtf8Printable(fault.toString()));
+    for (const Fault &fault : Builder(*form->metaObject(), form, controlParent).build(description))
+        qCWarning(Forms::lcForms, "Form description, %s", qUtf8Printable(fault.toString()));
+}
+
+void FormBuilder::buildBuiltIn(QObject *form, QWidget *controlParent)
+{
+    // The description is part of the program: without it there is no window to show, so a
+    // missing or broken one ends the program at once, saying where it is broken.
+    const QString path = u":/forms/%1.dfm"_s.arg(form->metaObject()->className());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("Form description %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
+    QString error;
+    const auto description = FormDescription::Parse(QString::fromUtf8(file.readAll()), &error);
+    if (!description)
+        qFatal("Form description %s:%s", qUtf8Printable(path), qUtf8Printable(error));
+    build(form, controlParent, *description);
 }
 
 QList<FormBuilder::Fault> FormBuilder::check(const QMetaObject &form,
                                              const FormDescription &description)
 {
-    return Builder(form, nullptr).build(description);
+    return Builder(form, nullptr, nullptr).build(description);
 }

@@ -34,9 +34,9 @@ enum TColor {
 };
 Q_ENUM_NS(TColor)
 
-} // namespace Forms
-
 // A colour as it is drawn: fixed, or the system's colour in a role of the theme's palette.
 using ColorValue = std::variant<QColor, QPalette::ColorRole>;
 
-ColorValue colorValue(Forms::TColor color);
+ColorValue colorValue(TColor color);
+
+} // namespace Forms

@@ -9,7 +9,8 @@
 #include <QString>
 
 class QMetaObject;
-class TForm;
+class QObject;
+class QWidget;
 
 class FormBuilder
 {
@@ -24,8 +25,14 @@ public:
         QString toString() const; // "line:column: object Name: message"
     };
 
-    // Builds the description onto `form`. What cannot be built is left out, with a warning.
-    static void build(TForm *form, const FormDescription &description);
+    // Builds the description onto `form`, making its controls on `controlParent`. What cannot be
+    // built is left out, with a warning.
+    static void build(QObject *form, QWidget *controlParent, const FormDescription &description);
+
+    // Builds onto `form` the description built into the program for its class, the resource
+    // ":/forms/<class name>.dfm". Without one, or with one that cannot be read, the program ends
+    // with a message that says what is wrong.
+    static void buildBuiltIn(QObject *form, QWidget *controlParent);
 
     // What building the description onto a form of class `form` would find wrong.
     static QList<Fault> check(const QMetaObject &form, const FormDescription &description);

@@ -10,10 +10,11 @@
 class TLabel : public QLabel
 {
     Q_OBJECT
-    FORMS_CONTROL(QLabel)
-    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
 
 public:
+    FORMS_CONTROL()
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+
     explicit TLabel(QWidget *parent = nullptr);
 
     QString Caption() const { return text(); }

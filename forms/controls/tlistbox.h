@@ -16,12 +16,13 @@ class QInputEvent;
 class TListBox : public QListWidget
 {
     Q_OBJECT
-    FORMS_CONTROL(QListWidget)
+
+public:
+    FORMS_CONTROL()
     Q_PROPERTY(int ItemHeight READ ItemHeight WRITE SetItemHeight) // before the rows: laid out once
     Q_PROPERTY(QStringList Items READ Items WRITE SetItems)
     Q_PROPERTY(bool AutoComplete READ AutoComplete WRITE SetAutoComplete)
 
-public:
     // Text typed this long or longer after the last starts a new type-ahead prefix.
     static constexpr std::chrono::milliseconds TypeAheadPause{500};
 

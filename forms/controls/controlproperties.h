@@ -1,35 +1,39 @@
 // The properties that every control's description may set: place and size, font, colour, hint,
 // the name a screen reader says of the control, and tab order. A control declares them with
-// FORMS_CONTROL(its Qt base class) after Q_OBJECT, and keeps their state in a ControlProperties
-// member named control_, which also keeps its colours through styles and themes. They are declared
-// before the control's own properties, so that a description sets place, size and font before
-// texts: those are then measured once, in the font they are drawn in.
+// FORMS_CONTROL() in its public section, before its own properties, and keeps their state in a
+// ControlProperties member named control_, which also keeps its colours through styles and themes.
+// Declared first, they are set first from a description: place, size and font before texts, which
+// are then measured once, in the font they are drawn in.
 #pragma once
 
 #include "controlcolors.h"
 #include "tfont.h"
 
+#include <QObject>
 #include <QString>
 
 #include <optional>
 
 class QWidget;
 
-class ControlProperties
+// It watches its control's events: the colours are applied again after those that may have
+// changed what is drawn, and the hint is shown or hidden again when the form's ShowHint changes.
+class ControlProperties : public QObject
 {
 public:
     ControlProperties(QWidget *control, QList<QPalette::ColorRole> backgroundRoles,
                       QPalette::ColorRole textRole, ControlColors::Inheritance inheritance);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     TFont font() const;
     void setFont(const TFont &font);
     Forms::TColor color() const { return colors_.background().value_or(Forms::clBtnFace); }
     void setColor(Forms::TColor color) { colors_.setBackground(color); }
     const ControlColors &colors() const { return colors_; }
-    ControlColors &colors() { return colors_; }
 
     // The hint shows as a tooltip, and a screen reader reads it as the control's description. A
-    // control shows it if it says so, or else if its form does.
+    // control shows it if it says so, or else while its form does.
     QString hint() const { return hint_; }
     void setHint(const QString &hint);
     bool showHint() const;
@@ -51,7 +55,7 @@ private:
 };
 
 // clang-format off
-#define FORMS_CONTROL(Base)                                                                        \
+#define FORMS_CONTROL()                                                                            \
     Q_PROPERTY(int Left READ x WRITE SetLeft)                                                      \
     Q_PROPERTY(int Top READ y WRITE SetTop)                                                        \
     Q_PROPERTY(int Width READ width WRITE SetWidth)                                                \
@@ -63,7 +67,6 @@ private:
     Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)                                      \
     Q_PROPERTY(int TabOrder READ TabOrder WRITE SetTabOrder)                                       \
                                                                                                    \
-public:                                                                                            \
     void SetLeft(int left) { move(left, y()); }                                                    \
     void SetTop(int top) { move(x(), top); }                                                       \
     void SetWidth(int width) { resize(width, height()); }                                          \
@@ -77,15 +80,5 @@ public:                                                                         
     bool ShowHint() const { return control_.showHint(); }                                          \
     void SetShowHint(bool show) { control_.setShowHint(show); }                                    \
     int TabOrder() const { return control_.tabOrder(); }                                           \
-    void SetTabOrder(int order) { control_.setTabOrder(order); }                                   \
-                                                                                                   \
-protected:                                                                                         \
-    bool event(QEvent *event) override                                                             \
-    {                                                                                              \
-        const bool handled = Base::event(event);                                                   \
-        control_.colors().keepAfter(event);                                                        \
-        return handled;                                                                            \
-    }                                                                                              \
-                                                                                                   \
-private:
+    void SetTabOrder(int order) { control_.setTabOrder(order); }
 // clang-format on

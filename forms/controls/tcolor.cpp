@@ -2,20 +2,20 @@
 
 #include <array>
 
-ColorValue colorValue(Forms::TColor color)
+Forms::ColorValue Forms::colorValue(TColor color)
 {
-    static const std::array<QColor, Forms::clWhite + 1> fixed = {
+    static const std::array<QColor, clWhite + 1> fixed = {
         QColor(0, 0, 0),       QColor(128, 0, 0),   QColor(0, 128, 0),   QColor(128, 128, 0),
         QColor(0, 0, 128),     QColor(128, 0, 128), QColor(0, 128, 128), QColor(128, 128, 128),
         QColor(192, 192, 192), QColor(255, 0, 0),   QColor(0, 255, 0),   QColor(255, 255, 0),
         QColor(0, 0, 255),     QColor(255, 0, 255), QColor(0, 255, 255), QColor(255, 255, 255),
     };
     switch (color) {
-    case Forms::clWindow:
+    case clWindow:
         return QPalette::Base;
-    case Forms::clWindowText:
+    case clWindowText:
         return QPalette::WindowText;
-    case Forms::clBtnFace:
+    case clBtnFace:
         return QPalette::Button;
     default:
         return fixed[std::size_t(color)];

@@ -1,7 +1,8 @@
 #include "controlproperties.h"
 
-#include "tform.h"
+#include "controlhost.h"
 
+#include <QEvent>
 #include <QVariant>
 #include <QWidget>
 
@@ -12,6 +13,25 @@ ControlProperties::ControlProperties(QWidget *control, QList<QPalette::ColorRole
                                      ControlColors::Inheritance inheritance)
     : control_(control), colors_(control, std::move(backgroundRoles), textRole, inheritance)
 {
+    control->installEventFilter(this);
+}
+
+bool ControlProperties::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != control_)
+        return false;
+    if (event->type() == ControlHost::showHintChange()) {
+        showOrHideHint();
+        return true;
+    }
+    if (!ControlColors::mayChangeColors(event))
+        return false;
+    // A filter hears of an event before its control: a style polishes the control as the control
+    // handles its Polish. So the control handles the event here, the colours are applied after it,
+    // and the event, handled, goes no further.
+    watched->event(event);
+    colors_.apply();
+    return true;
 }
 
 TFont ControlProperties::font() const
@@ -36,8 +56,8 @@ bool ControlProperties::showHint() const
 {
     if (showHint_)
         return *showHint_;
-    const auto *form = qobject_cast<const TForm *>(control_->window());
-    return form && form != control_ && form->ShowHint();
+    const ControlHost *host = ControlHost::of(control_);
+    return host && host->ShowHint();
 }
 
 void ControlProperties::setShowHint(bool show)

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-std::optional<char> latinLetterOfKey(quint32 scanCode, QStringView platform)
+std::optional<char> Forms::latinLetterOfKey(quint32 scanCode, QStringView platform)
 {
     // The letter keys' scan codes in the PC keyboard's set 1, which Windows reports as they are
     // and Linux's input layer numbers alike; X11 and Wayland key codes are those numbers plus 8.
@@ -27,8 +27,8 @@ std::optional<char> latinLetterOfKey(quint32 scanCode, QStringView platform)
     return std::nullopt;
 }
 
-std::optional<char> acceleratorLetterOfKey(quint32 scanCode, QStringView platform, int key,
-                                           QStringView text)
+std::optional<char> Forms::acceleratorLetterOfKey(quint32 scanCode, QStringView platform, int key,
+                                                  QStringView text)
 {
     // Qt names a key that types a character by that character's code, in capitals.
     const bool character = key > 0 && key < Qt::Key_Escape;

@@ -32,12 +32,19 @@ public:
     std::optional<Forms::TColor> text() const { return text_; }
     void setText(std::optional<Forms::TColor> color);
 
-    // Applies the colours again after an event that may have changed what is drawn: a polish, a
-    // change of style or palette, a show. Each widget whose palette changes hears of it.
-    void keepAfter(const QEvent *event);
+    // Whether an event may have changed what is drawn: a polish, a change of style or palette, a
+    // show. Each widget whose palette changes hears of it.
+    static bool mayChangeColors(const QEvent *event);
+    // Applies the colours again; after an event that may have changed them, once the control has
+    // handled it.
+    void apply();
+    void keepAfter(const QEvent *event)
+    {
+        if (mayChangeColors(event))
+            apply();
+    }
 
 private:
-    void apply();
     const ControlColors *form() const;
 
     QWidget *control_;
@@ -48,9 +55,13 @@ private:
     std::optional<Forms::TColor> text_;
 };
 
+namespace Forms {
+
 // WCAG 2's contrast ratio of two colours, from 1 (the same) to 21 (black and white).
 double contrastRatio(const QColor &first, const QColor &second);
 
 // `text` where it reads on `background` (a contrast of 4.5 or more), otherwise black or white,
 // whichever contrasts more with it.
 QColor legibleOn(const QColor &text, const QColor &background);
+
+} // namespace Forms

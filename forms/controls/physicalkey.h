@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace Forms {
+
 // The letter ('A' to 'Z') on the key with the platform's native scan code `scanCode`, on the
 // platform named `platform` (QGuiApplication::platformName()); nothing for other keys, or where
 // the platform's scan codes are not known.
@@ -21,3 +23,5 @@ std::optional<char> latinLetterOfKey(quint32 scanCode, QStringView platform);
 // are what the layout gives the key (QKeyEvent::key() and text()).
 std::optional<char> acceleratorLetterOfKey(quint32 scanCode, QStringView platform, int key,
                                            QStringView text);
+
+} // namespace Forms

@@ -1,0 +1,45 @@
+# Fails where a source of the program includes a file by a path that leaves a folder
+# ("../horoscope/day_texts.h", "forms/../horoscope/day_texts.h") or by an absolute path. Such a
+# path reaches past the include folders that a library's dependencies give it, to the headers of
+# any layer: the compiler looks for a quoted include beside the including file first.
+#
+# usage: cmake -P layering_includes.cmake -- FOLDER_OR_FILE...
+#        (the C++ sources and headers in and below each folder, and each file given)
+set(sources)
+set(given FALSE)
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(i RANGE ${last})
+    if(given)
+        if(IS_DIRECTORY "${CMAKE_ARGV${i}}")
+            file(GLOB_RECURSE found "${CMAKE_ARGV${i}}/*.h" "${CMAKE_ARGV${i}}/*.cpp")
+            list(APPEND sources ${found})
+        else()
+            list(APPEND sources "${CMAKE_ARGV${i}}")
+        endif()
+    elseif(CMAKE_ARGV${i} STREQUAL "--")
+        set(given TRUE)
+    endif()
+endforeach()
+list(REMOVE_DUPLICATES sources)
+if(NOT sources)
+    message(FATAL_ERROR "No source to look at")
+endif()
+
+set(faults 0)
+foreach(source IN LISTS sources)
+    file(STRINGS "${source}" directives REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+    foreach(directive IN LISTS directives)
+        string(REGEX MATCH "[\"<]([^\">]*)[\">]" ignored "${directive}")
+        set(path "${CMAKE_MATCH_1}")
+        if(IS_ABSOLUTE "${path}" OR path MATCHES "(^|/)\\.\\.(/|$)")
+            message("${source}: ${directive}: leaves its folder; include it as <folder>/<header> "
+                    "(\"horoscope/day_texts.h\") from a library this one links to")
+            math(EXPR faults "${faults} + 1")
+        endif()
+    endforeach()
+endforeach()
+list(LENGTH sources count)
+if(faults)
+    message(FATAL_ERROR "Includes that leave their folders: ${faults}, in ${count} files")
+endif()
+message("No include leaves its folder, in ${count} files")
