@@ -4,8 +4,8 @@
 // toolkit itself, as the program does.
 #include "ui/Unit1.h"
 
-#include "forms/startmessages.h"
 #include "forms/tapplication.h"
+#include "platform/startmessages.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -13,6 +13,12 @@
 #include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+#include "ui/horoscope.xpm"
+
+} // namespace
 
 class tst_Application : public QObject
 {
@@ -36,19 +42,19 @@ private:
 
 void tst_Application::runEndsWhenTheMainFormCloses()
 {
-    Application.Initialize(4, argv_);
+    Application.Initialize(4, argv_, "org.example.test", horoscope_icon);
     QVERIFY(QCoreApplication::instance());
     QCOMPARE(QCoreApplication::arguments(), QStringList{u"/opt/bin/horoscope"_s});
     QCOMPARE(QCoreApplication::applicationName(), u"horoscope"_s);
     QCOMPARE(QGuiApplication::platformName(), u"offscreen"_s);
     QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
-    // The program's icon, for its windows and for the system.
-    const QImage icon(u":/application/icon.xpm"_s);
+    // The icon and the desktop entry's name it was given, for the program's windows and for the
+    // system.
+    const QImage icon(horoscope_icon);
     QCOMPARE(icon.size(), QSize(32, 32));
     QCOMPARE(
         QApplication::windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32),
         icon.convertToFormat(QImage::Format_ARGB32));
-    // The test's own ":/application/id" holds "org.example.test" and a line break.
     QCOMPARE(QGuiApplication::desktopFileName(), u"org.example.test"_s);
 
     Application.CreateForm<TForm1>(Form1);
@@ -70,7 +76,7 @@ void tst_Application::runEndsWhenTheMainFormCloses()
 
 void tst_Application::runWithoutAFormEndsAtOnce()
 {
-    Application.Initialize(1, argv_);
+    Application.Initialize(1, argv_, "org.example.test", horoscope_icon);
     QVERIFY(QCoreApplication::instance());
     QCOMPARE(Application.Run(), 0);
     QCOMPARE(QCoreApplication::instance(), nullptr);
@@ -80,7 +86,7 @@ void tst_Application::runWithoutAFormEndsAtOnce()
 // AddressSanitizer, a write to it after its scope would end the test).
 void tst_Application::referenceIsNotKept()
 {
-    Application.Initialize(1, argv_);
+    Application.Initialize(1, argv_, "org.example.test", horoscope_icon);
     QPointer<TForm1> form;
     {
         TForm1 *local = nullptr;
@@ -150,10 +156,10 @@ void tst_Application::startFailure()
     QFETCH(QStringList, said);
     QFETCH(QString, display);
     QFETCH(QString, wayland);
-    QList<StartMessages::Message> messages;
+    QList<platform::StartMessages::Message> messages;
     for (qsizetype i = 0; i + 1 < said.size(); i += 2)
         messages.append({said[i], said[i + 1]});
-    QTEST(StartMessages::failure(messages, display, wayland), "line");
+    QTEST(platform::StartMessages::failure(messages, display, wayland), "line");
 }
 
 QTEST_APPLESS_MAIN(tst_Application)
