@@ -13,11 +13,11 @@ class TApplication
 {
 public:
     // Starts the toolkit. The command line is not the program's input and is left unread: the
-    // toolkit sees only the program's name, argv[0]. The program's icon is the resource
-    // ":/application/icon.xpm" and its desktop entry's name the text of ":/application/id", when
-    // there are such. Without a display to show windows on, the program ends here with one line
-    // of explanation and a failed status.
-    void Initialize(int argc, char **argv);
+    // toolkit sees only the program's name, argv[0]. `id` names the program's desktop entry,
+    // which desktops match its windows with; `icon` is its icon, the strings of an XPM picture
+    // as the picture's C source holds them. Without a display to show windows on, the program
+    // ends here with one line of explanation and a failed status.
+    void Initialize(int argc, char **argv, const char *id, const char *const *icon);
 
     // Creates a form of class Form from its description and stores it in `reference`, which the
     // application does not keep. The first form created is the main form.

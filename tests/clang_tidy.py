@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """clang-tidy over the program's own sources with the checks in .clang-tidy: every file of
-forms/, ui/, horoscope/ and bench/ that the build compiles, found in the build's compilation
-database by its place in the source tree. Any finding fails, and so does finding no file.
+platform/, forms/, ui/, horoscope/ and bench/ that the build compiles, found in the build's
+compilation database by its place in the source tree. Any finding fails, and so does finding no
+file.
 
 Usage: clang_tidy.py CLANG_TIDY BUILD_DIR SOURCE_DIR"""
 import concurrent.futures
@@ -11,7 +12,7 @@ import pathlib
 import subprocess
 import sys
 
-FOLDERS = ("forms", "ui", "horoscope", "bench")
+FOLDERS = ("platform", "forms", "ui", "horoscope", "bench")
 
 
 def main():

@@ -4,8 +4,8 @@
 // toolkit itself, as the program does.
 #include "ui/Unit1.h"
 
-#include "forms/startmessages.h"
 #include "forms/tapplication.h"
+#include "platform/startmessages.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -14,6 +14,12 @@
 #include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+#include "ui/horoscope.xpm"
+
+} // namespace
 
 class tst_Application : public QObject
 {
@@ -77,7 +83,7 @@ void tst_Application::toolkitSeesOnlyTheProgramsName()
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 
-    Application.Initialize(int(arguments.size()), argv.data());
+    Application.Initialize(int(arguments.size()), argv.data(), "org.example.test", horoscope_icon);
     QVERIFY(QCoreApplication::instance());
     QCOMPARE(QCoreApplication::arguments(), QStringList{QString::fromLocal8Bit(arguments[0])});
     QCOMPARE(QCoreApplication::applicationName(), name);
@@ -89,9 +95,9 @@ void tst_Application::toolkitSeesOnlyTheProgramsName()
 
 void tst_Application::iconIsTheProgramsOwn()
 {
-    Application.Initialize(4, argv_);
-    // The program's icon, for its windows and for the system.
-    const QImage icon(u":/application/icon.xpm"_s);
+    Application.Initialize(4, argv_, "org.example.test", horoscope_icon);
+    // The icon it was given, for the program's windows and for the system.
+    const QImage icon(horoscope_icon);
     QCOMPARE(icon.size(), QSize(32, 32));
     QCOMPARE(
         QApplication::windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32),
@@ -105,15 +111,15 @@ void tst_Application::iconIsTheProgramsOwn()
 
 void tst_Application::desktopEntryNameIsTheId()
 {
-    Application.Initialize(4, argv_);
-    // The test's own ":/application/id" holds "org.example.test" and a line break.
+    Application.Initialize(4, argv_, "org.example.test", horoscope_icon);
+    // The id it was given, as the desktop entry's name that desktops match its windows with.
     QCOMPARE(QGuiApplication::desktopFileName(), u"org.example.test"_s);
     QCOMPARE(Application.Run(), 0);
 }
 
 void tst_Application::runEndsWhenTheMainFormCloses()
 {
-    Application.Initialize(4, argv_);
+    Application.Initialize(4, argv_, "org.example.test", horoscope_icon);
     Application.CreateForm<TForm1>(Form1);
     QVERIFY(Form1);
     const QPointer<TForm1> form = Form1;
@@ -132,7 +138,7 @@ void tst_Application::runEndsWhenTheMainFormCloses()
 
 void tst_Application::runWithoutAFormEndsAtOnce()
 {
-    Application.Initialize(1, argv_);
+    Application.Initialize(1, argv_, "org.example.test", horoscope_icon);
     QVERIFY(QCoreApplication::instance());
     QCOMPARE(Application.Run(), 0);
     QCOMPARE(QCoreApplication::instance(), nullptr);
@@ -142,7 +148,7 @@ void tst_Application::runWithoutAFormEndsAtOnce()
 // AddressSanitizer, a write to it after its scope would end the test).
 void tst_Application::referenceIsNotKept()
 {
-    Application.Initialize(1, argv_);
+    Application.Initialize(1, argv_, "org.example.test", horoscope_icon);
     QPointer<TForm1> form;
     {
         TForm1 *local = nullptr;
@@ -212,10 +218,10 @@ void tst_Application::startFailure()
     QFETCH(QStringList, said);
     QFETCH(QString, display);
     QFETCH(QString, wayland);
-    QList<StartMessages::Message> messages;
+    QList<platform::StartMessages::Message> messages;
     for (qsizetype i = 0; i + 1 < said.size(); i += 2)
         messages.append({said[i], said[i + 1]});
-    QTEST(StartMessages::failure(messages, display, wayland), "line");
+    QTEST(platform::StartMessages::failure(messages, display, wayland), "line");
 }
 
 QTEST_APPLESS_MAIN(tst_Application)

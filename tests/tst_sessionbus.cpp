@@ -1,6 +1,6 @@
 // The session bus settled before the toolkit starts: which addresses are tried, how, and what the
 // program is left with, against sockets of the test's own that answer, or do not.
-#include "forms/sessionbus.h"
+#include "platform/sessionbus.h"
 
 #include <QDir>
 #include <QFile>

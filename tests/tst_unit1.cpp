@@ -26,6 +26,7 @@ Q_GUI_EXPORT void qt_set_sequence_auto_mnemonic(bool on);
 namespace {
 
 #include "forms/controls/close.xpm"
+#include "ui/horoscope.xpm"
 
 const QStringList SubstituteFamilies = {u"MS Sans Serif"_s, u"Liberation Sans"_s};
 
@@ -221,7 +222,7 @@ void tst_Unit1::signList()
 
 void tst_Unit1::pictures()
 {
-    const QImage icon(u":/application/icon.xpm"_s);
+    const QImage icon(horoscope_icon);
     QCOMPARE(icon.size(), QSize(32, 32));
     QVERIFY(icon.colorCount() <= 16 + 1); // sixteen colours and the transparent outside
     // The close picture is drawn at 18 by 18 and shown at its own size.

@@ -2,9 +2,10 @@
 // type-ahead: typing the beginning of a row's text selects that row.
 #pragma once
 
-#include "acceleratormodifier.h"
 #include "controlproperties.h"
 #include "typedprefix.h"
+
+#include "platform/acceleratormodifier.h"
 
 #include <QListWidget>
 
@@ -79,7 +80,7 @@ private:
     void chooseRow(int row);
 
     // Alt with a key is an accelerator: the list takes no input-method text for it.
-    AcceleratorModifier acceleratorModifier_;
+    platform::AcceleratorModifier acceleratorModifier_;
     int itemHeight_ = 0;
     bool autoComplete_ = true;
     bool selectingQuietly_ = false;

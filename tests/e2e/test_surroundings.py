@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """End-to-end tests of the program when its surroundings fail it: the X server killed while the
-program starts, no session bus, a standard error that nobody reads, a session bus that takes the
-call and never answers, the window destroyed by another program. Each case has its own X display.
+program starts, faults of its own with hung-up descriptors inherited, no session bus, a standard
+error that nobody reads, a session bus that takes the call and never answers, the window
+destroyed by another program. Each case has its own X display.
 
 Every step waits for the state it expects; only the moments at which the X server is killed are
 chosen waits, since they are what is tested (HOROSCOPE_SEED=N repeats a run's moments).
 
-Usage: test_surroundings.py PROGRAM [unittest options]"""
+Usage: test_surroundings.py PROGRAM FAULT_LIBRARY [unittest options]"""
 import contextlib
 import os
 import random
@@ -26,6 +27,7 @@ from xsession import (ALT_L, DAY_LINE, DOWN, LETTER_KEYS, YELLOW, XSession, end,
                       wait_for)
 
 PROGRAM = None
+FAULT = None  # the library that makes the program fault when preloaded (fixtures/fault.cpp)
 EMPTY_DAY_LINE = YELLOW * (DAY_LINE[2] * DAY_LINE[3])
 
 
@@ -68,6 +70,46 @@ def bus_processes(display, since):
                 f"DISPLAY={display}".encode() in variables):
             found.append((int(pid), name))
     return found
+
+
+def _pipe_whose_writer_has_gone(stack):
+    read, write = os.pipe()
+    os.close(write)
+    stack.callback(os.close, read)
+    return read
+
+
+def _socket_pair_whose_peer_closed(stack):
+    ours, theirs = socket.socketpair()
+    theirs.close()
+    stack.callback(ours.close)
+    return ours.fileno()
+
+
+def _tcp_connection_whose_peer_closed(stack):
+    with socket.create_server(("127.0.0.1", 0)) as listener:
+        ours = socket.create_connection(listener.getsockname())
+        theirs, _ = listener.accept()
+    theirs.close()
+    stack.callback(ours.close)
+    return ours.fileno()
+
+
+def _unconnected_unix_socket(stack):
+    unconnected = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    stack.callback(unconnected.close)
+    return unconnected.fileno()
+
+
+# Descriptors that poll as hung up, as a shell, a launcher or a service manager may leave them to
+# a program: each made for one run, its closing left to `stack` (an ExitStack).
+HUNG_UP = {
+    "nothing": None,
+    "a pipe whose writer has gone": _pipe_whose_writer_has_gone,
+    "a socket pair whose peer closed": _socket_pair_whose_peer_closed,
+    "a TCP connection whose peer closed": _tcp_connection_whose_peer_closed,
+    "an unconnected Unix socket": _unconnected_unix_socket,
+}
 
 
 class SilentBus:
@@ -152,18 +194,63 @@ class Surroundings(unittest.TestCase):
         self.assertEqual([e for e in ended if e[1] != 1], [],
                          "(ms after start, status or signal if negative, last line)")
 
-    def test_other_faults_still_crash(self):
-        """A fault with the display alive is not taken for a lost display."""
+    def test_the_x_server_killed_as_the_toolkit_reads_its_atoms(self):
+        """Qt 6.4 reads the replies to its atom requests without checking that they came: the
+        program, held at its first request, goes on once the X server is gone, and ends with
+        status 1 and the one line."""
+        display = XSession(window_manager=False)
+        self.addCleanup(display.close)
+        env = dict(display.env, LD_PRELOAD=FAULT, HOROSCOPE_FAULT="starting SIGSTOP")
+        process = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT)
+        self.addCleanup(end, process)
+        _, held = os.waitpid(process.pid, os.WUNTRACED)
+        self.assertTrue(os.WIFSTOPPED(held), f"not held at its first atom request: {held}")
+        display.xvfb.kill()
+        display.xvfb.wait()
+        process.send_signal(signal.SIGCONT)
+        self.assertEqual(process.wait(20), 1, "status, or the signal if negative")
+        self.assertEqual(process.stdout.read().decode(errors="replace").splitlines(), [
+            f"{os.path.basename(PROGRAM)}: the connection to the display was lost"])
+
+    def test_faults_crash(self):
+        """A fault of the program's own and a fault signal sent to it end it by that signal, as
+        it starts and once its window is up, also with a descriptor it inherited hung up by its
+        other end: none is taken for a lost display."""
         display = session(self)
-        env = dict(display.env, ASAN_OPTIONS="handle_segv=0")  # the system's crash, not ASan's
-        process = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.DEVNULL,
-                                   preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_CORE,
-                                                                         (0, 0)))
-        self.addCleanup(process.wait)
-        self.addCleanup(lambda: process.poll() is None and process.kill())
-        self.assertTrue(window_of(display, process))
-        process.send_signal(signal.SIGSEGV)
-        self.assertEqual(process.wait(20), -signal.SIGSEGV)
+        faults = {  # what the preloaded library does, or the signal sent once the window is up
+            "a null write as the toolkit starts": ("starting null-write", None, signal.SIGSEGV),
+            "SIGSEGV sent as the toolkit starts": ("starting SIGSEGV", None, signal.SIGSEGV),
+            "SIGBUS sent as the toolkit starts": ("starting SIGBUS", None, signal.SIGBUS),
+            "a null write on a key, once up": ("key null-write", None, signal.SIGSEGV),
+            "kill -SEGV once up": ("", signal.SIGSEGV, signal.SIGSEGV),
+            "kill -BUS once up": ("", signal.SIGBUS, signal.SIGBUS),
+        }
+        for fault, (chosen, sent, ended_by) in faults.items():
+            for inherited, hung_up in HUNG_UP.items():
+                with self.subTest(fault=fault, inherited=inherited), \
+                        contextlib.ExitStack() as stack:
+                    descriptors = [hung_up(stack)] if hung_up else []
+                    # The system's crash, not AddressSanitizer's report of it.
+                    env = dict(display.env, LD_PRELOAD=FAULT, HOROSCOPE_FAULT=chosen,
+                               ASAN_OPTIONS="handle_segv=0:handle_sigbus=0")
+                    process = subprocess.Popen(
+                        [PROGRAM], env=env, stdout=subprocess.DEVNULL, pass_fds=descriptors,
+                        preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_CORE, (0, 0)))
+                    stack.callback(process.wait)
+                    stack.callback(lambda: process.poll() is None and process.kill())
+                    if chosen.startswith("key") or sent:
+                        window = window_of(display, process)
+                        self.assertTrue(window, f"no window; ended with {process.poll()}")
+                        if sent:
+                            process.send_signal(sent)
+                        else:
+                            display.keyboard.type(DOWN)  # the window has the focus from the start
+                    try:
+                        status = process.wait(20)
+                    except subprocess.TimeoutExpired:
+                        status = "still running"
+                    self.assertEqual(status, -ended_by, "status, or the signal if negative")
 
     @unittest.skipUnless(shutil.which("dbus-launch"), "libdbus launches a bus only through "
                          "dbus-launch (dbus-x11), which is not installed")
@@ -233,4 +320,5 @@ class Surroundings(unittest.TestCase):
 
 if __name__ == "__main__":
     PROGRAM = os.path.abspath(sys.argv.pop(1))
+    FAULT = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)

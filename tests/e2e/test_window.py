@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """End-to-end tests of the real horoscope program on a private X display with a window manager,
-driven by real input: choosing signs by mouse and keys, every way of closing the window with its
-exit status, arguments ignored, two copies side by side; a Russian keyboard layout, no window
-manager, no display, and the display going away under the program.
+driven by real input: choosing signs by mouse and keys, arguments ignored, two copies side by
+side; a Russian keyboard layout, no window manager, no display, and the display going away under
+the program. Every way of closing the window, with its exit status, is in test_closing.py.
 
 Every step waits for the state it expects (a picture, a window, an exit), never for a fixed time;
 only the type-ahead pause is a real wait, since it is what is tested.
@@ -153,42 +153,6 @@ class ChoosingSigns(WindowTest):
         self.key("Tab", "Escape", "Tab")
         self.assertEqual(self.day_line(), chosen)
         self.assert_handled_and_running(chosen)
-
-
-class Closing(WindowTest):
-    def test_button_click(self):
-        self.click(400 + 37, 296 + 12)
-        self.assert_exits(0)
-
-    def test_alt_c(self):
-        self.key("alt+c")
-        self.assert_exits(0)
-
-    def test_enter_on_the_button(self):
-        self.key("Tab", "Return")
-        self.assert_exits(0)
-
-    def test_space_on_the_button(self):
-        self.key("Tab", "space")
-        self.assert_exits(0)
-
-    def test_close_box(self):
-        x, y, width, _ = SESSION.frame(self.window)
-        SESSION.click(x + width - 11, y + 10)
-        self.assert_exits(0)
-
-    def test_alt_f4(self):
-        self.key("alt+F4")
-        self.assert_exits(0)
-
-    def test_window_menu(self):
-        before = SESSION.viewable_windows()
-        self.key("alt+space")
-        menu = wait_for(lambda: SESSION.viewable_windows() - before, 20)
-        self.addCleanup(lambda: menu or self.key("Escape"))  # an open menu holds the keyboard
-        self.assertTrue(menu, "no window menu")
-        self.key("c")  # the menu's Close
-        self.assert_exits(0)
 
 
 class Starting(unittest.TestCase):

@@ -10,6 +10,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace platform {
+
 namespace {
 
 struct Held
@@ -90,3 +92,5 @@ QString StartMessages::failure(const QList<Message> &messages, const QString &di
     return u"the Qt platform plugin \"%1\" cannot start: %2"_s.arg(
         plugin, firstLine(std::prev(loader)->text));
 }
+
+} // namespace platform

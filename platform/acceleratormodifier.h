@@ -1,11 +1,14 @@
 // Whether the key the window system is delivering is held with Alt, the accelerators' modifier:
 // a command, not text. Read from the window system's own key event, before an input method sees
-// the key.
+// the key. Only X11's key events are read: elsewhere Alt is never reported held, and an input
+// method may still take Alt keys.
 #pragma once
 
 #include <QAbstractNativeEventFilter>
 
 #include <functional>
+
+namespace platform {
 
 class AcceleratorModifier : public QAbstractNativeEventFilter
 {
@@ -23,3 +26,5 @@ private:
     std::function<void()> changed_;
     bool held_ = false;
 };
+
+} // namespace platform

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+namespace platform {
+
 class StartMessages
 {
 public:
@@ -28,3 +30,5 @@ public:
     static QString failure(const QList<Message> &messages, const QString &display,
                            const QString &waylandDisplay);
 };
+
+} // namespace platform
