@@ -5,15 +5,20 @@
 
 #include <chrono>
 
+namespace platform {
+
 enum class SessionBus {
-    Unchanged, // a bus answered, or its address is left to libdbus, which fails at once
+    Unchanged, // a bus answered, or libdbus fails at once on its address
     Absent,    // no bus is set or at its standard place: connecting is disabled
     Silent,    // the bus did not answer in time: connecting is disabled for this run
 };
 
-// Where no bus address is set and no bus is at its standard place ($XDG_RUNTIME_DIR/bus),
-// connecting is disabled (the address "disabled:"): libdbus would otherwise launch a bus for the
-// display, which writes into HOME and outlives the program. Where the bus at a Unix socket does
-// not finish its greeting (authentication and Hello) within `timeout`, connecting is disabled
-// too. Either way the program runs without the bus's services.
+// Where no bus address is set and no bus is at its standard place (libdbus's rule: a socket, not
+// a link to one, at $XDG_RUNTIME_DIR/bus, owned by this user), connecting is disabled (the
+// address "disabled:"): libdbus would otherwise launch a bus for the display, which writes into
+// HOME and outlives the program. Where the bus, opened through libdbus as the toolkit opens it
+// (every entry of the address list, every transport), does not answer its Hello within
+// `timeout`, connecting is disabled too. Either way the program runs without the bus's services.
 SessionBus settleSessionBus(std::chrono::milliseconds timeout);
+
+} // namespace platform

@@ -13,8 +13,9 @@ run | test) ;;
     ;;
 esac
 
-# Building and running: the compiler, CMake, Qt, and the window's substitute font with Cyrillic.
-packages="build-essential cmake qt6-base-dev fonts-liberation2"
+# Building and running: the compiler, CMake, Qt, libdbus (with pkg-config) for settling the
+# session bus, and the window's substitute font with Cyrillic.
+packages="build-essential cmake qt6-base-dev libdbus-1-dev fonts-liberation2"
 if [ "$purpose" = test ]; then
     # end-to-end tests: a private X server, a window manager, input, layouts and screenshots
     packages="$packages xvfb openbox xdotool x11-utils x11-xkb-utils imagemagick python3"
