@@ -1,6 +1,7 @@
 #!/bin/sh
-# Installs the system packages that horoscope needs on Debian 12 or Ubuntu: with "run" (the
-# default) what building and running it take, with "test" also what the whole test suite takes.
+# Installs the system packages that horoscope needs on Debian 12 (the only system these lists
+# have been tried on): with "run" (the default) what building and running it take, with "test"
+# also what the whole test suite takes.
 # Installs only what is missing, so a second run returns at once.
 set -eu
 
@@ -14,15 +15,17 @@ run | test) ;;
 esac
 
 # Building and running: the compiler, CMake, Qt, libdbus (with pkg-config) for settling the
-# session bus, and the window's substitute font with Cyrillic.
+# session bus, and the window's substitute font with Cyrillic. (build-essential brings dpkg-dev,
+# whose dpkg-parsechangelog scripts/package.sh asks the date.)
 packages="build-essential cmake qt6-base-dev libdbus-1-dev fonts-liberation2"
 if [ "$purpose" = test ]; then
     # end-to-end tests: a private X server, a window manager, input, layouts and screenshots
     packages="$packages xvfb openbox xdotool x11-utils x11-xkb-utils imagemagick python3"
     # a tiling window manager, which gives the window a size of its own
     packages="$packages i3-wm"
-    # desktop integration: checks of the desktop entry, AppStream data and Debian package
-    packages="$packages desktop-file-utils appstream lintian"
+    # desktop integration: checks of the desktop entry, AppStream data and Debian package; a
+    # faked clock for the package built twice, which must come out the same
+    packages="$packages desktop-file-utils appstream lintian faketime"
     # memory checks, static analysis, formatting. The second compiler: clang 19, the newest
     # that Debian 12 has, which the sanitize preset names (clang++-19), with its own version's
     # sanitizer and fuzzer runtime, symbolizer (in llvm-19) and clang-tidy.

@@ -232,6 +232,16 @@ class DebianPackage(unittest.TestCase):
             "usr/share/doc/horoscope/copyright",
             "usr/share/doc/horoscope/changelog.gz"})
 
+    def test_copyright_names_the_source_and_the_license(self):
+        archive = subprocess.run(["dpkg-deb", "--fsys-tarfile", self.deb], capture_output=True,
+                                 check=True).stdout
+        with tarfile.open(fileobj=io.BytesIO(archive)) as tar:
+            text = tar.extractfile("./usr/share/doc/horoscope/copyright").read().decode()
+        # DEP-5: paragraphs of fields, the first the header; a field's value follows its name.
+        paragraphs = [dict(re.findall(r"^([\w-]+): *(.*)$", p, re.M)) for p in text.split("\n\n")]
+        self.assertEqual(paragraphs[0]["Source"], cache(BUILD, "HOROSCOPE_HOMEPAGE"))
+        self.assertEqual([p["License"] for p in paragraphs if "License" in p], ["Expat"])
+
     def test_dependencies_come_from_the_binary(self):
         depends = run("dpkg-deb", "-f", self.deb, "Depends").stdout
         for library in ("libqt6widgets6", "libqt6gui6", "libqt6core6", "libc6", "libstdc++6"):

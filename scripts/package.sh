@@ -1,0 +1,22 @@
+#!/bin/sh
+# Builds the Debian package with the release preset, in build/ or in the folder given: the same
+# package, byte for byte, whenever, wherever and under whatever umask it is built. Its times are
+# the date of the changelog's latest entry (SOURCE_DATE_EPOCH, as Debian's own tools set it,
+# unless it is set already): the resources built into the program take it in place of their
+# files' times, and CPack for every file and archive of the package. CPack gives the archives
+# inside the package the modes its umask leaves, hence umask 022.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+case $build in
+/*) ;;
+*) build=$PWD/$build ;;
+esac
+cd "$root"
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l packaging/changelog -STimestamp)}
+export SOURCE_DATE_EPOCH
+umask 022
+cmake --preset release -B "$build"
+cmake --build "$build" --parallel "$(nproc 2>/dev/null || getconf _NPROCESSORS_ONLN)"
+cd "$build"
+cpack -G DEB
