@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -29,11 +29,13 @@ namespace {
 // What the signal handler reads: set before it is installed, never changed while it is.
 std::array<char, 256> line = {};
 std::size_t lineSize = 0;
-// The descriptors looked at: those below the usual limit of open files.
-constexpr int descriptorCount = 1024;
+// The descriptors looked at: those below the usual limit of open files, 1024, and below the
+// process's own limit, where that is lower.
+constexpr int descriptorLimit = 1024;
+int descriptorCount = 0;
 // Those open when the guard was made: inherited or the program's own from before the toolkit.
 // The toolkit's connection to the X server is none of them.
-std::array<bool, descriptorCount> openBefore = {};
+std::array<bool, descriptorLimit> openBefore = {};
 // The places where libxcb connects for the display: its Unix socket's path (libxcb tries the
 // same name as an abstract one first) and its TCP port, for a display on a host or where the
 // Unix socket is missing.
@@ -124,8 +126,19 @@ LostDisplay::LostDisplay(const QString &program)
     lineSize = std::min(std::size_t(text.size()), line.size());
     std::memcpy(line.data(), text.constData(), lineSize);
 
+    // All in one call: a descriptor that is not open polls as invalid.
+    rlimit limit = {};
+    descriptorCount = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < descriptorLimit
+                          ? int(limit.rlim_cur)
+                          : descriptorLimit;
+    std::array<pollfd, descriptorLimit> descriptors = {};
     for (int descriptor = 0; descriptor < descriptorCount; ++descriptor)
-        openBefore[std::size_t(descriptor)] = ::fcntl(descriptor, F_GETFD) != -1;
+        descriptors[std::size_t(descriptor)].fd = descriptor;
+    if (::poll(descriptors.data(), nfds_t(descriptorCount), 0) < 0)
+        return;
+    for (int descriptor = 0; descriptor < descriptorCount; ++descriptor)
+        openBefore[std::size_t(descriptor)] =
+            !(descriptors[std::size_t(descriptor)].revents & POLLNVAL);
 
     struct sigaction action = {};
     action.sa_sigaction = onFault;
