@@ -1,6 +1,7 @@
 #include "toolkit.h"
 
 #include "sessionbus.h"
+#include "standarddescriptors.h"
 #include "startmessages.h"
 #include "x11/lostdisplay.h"
 
@@ -15,8 +16,11 @@ namespace platform {
 
 QApplication *startToolkit(int &argc, char **argv)
 {
-    // Nothing of the program's needs a pipe; a closed standard error must not end it when the
-    // toolkit warns of something. Writes to it that fail are lost.
+    // First, before anything keeps a descriptor open (the libraries' initialisers that ran before
+    // main open files only to read them, and close them again).
+    openStandardDescriptors();
+    // Nothing of the program's needs a pipe; a standard error whose reader has gone must not end
+    // it when the toolkit warns of something. Writes to it that fail are lost.
 #if defined(SIGPIPE)
     std::signal(SIGPIPE, SIG_IGN);
 #endif

@@ -10,6 +10,8 @@ namespace platform {
 // Prepares the process and starts the toolkit with `argc` and `argv`, which must outlive the
 // returned application object; the caller owns it. The program's name in the lines it writes is
 // the last part of argv[0]. On the way:
+// - first of all, standard input, output and error, where closed, are opened on /dev/null
+//   (openStandardDescriptors);
 // - a pipe whose reader has gone no longer ends the process (SIGPIPE is ignored);
 // - the session bus is settled (settleSessionBus); one that does not answer within a second is
 //   left for this run, with a line that says so;

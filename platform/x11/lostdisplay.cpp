@@ -11,13 +11,16 @@
 #include <algorithm>
 #include <array>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace platform::x11 {
 
@@ -26,30 +29,21 @@ namespace {
 // What the signal handler reads: set before it is installed, never changed while it is.
 std::array<char, 256> line = {};
 std::size_t lineSize = 0;
-// The X server's socket: a Unix socket's path (libxcb tries the same name as an abstract one
-// first), or for a display on a host, the TCP port.
+// The descriptors looked at: those below the usual limit of open files, 1024, and below the
+// process's own limit, where that is lower.
+constexpr int descriptorLimit = 1024;
+int descriptorCount = 0;
+// Those open when the guard was made: inherited or the program's own from before the toolkit.
+// The toolkit's connection to the X server is none of them.
+std::array<bool, descriptorLimit> openBefore = {};
+// The places where libxcb connects for the display: its Unix socket's path (libxcb tries the
+// same name as an abstract one first) and its TCP port, for a display on a host or where the
+// Unix socket is missing.
 std::array<char, sizeof(sockaddr_un::sun_path)> serverPath = {};
 std::size_t serverPathSize = 0;
 in_port_t serverPort = 0;
 struct sigaction previousSegv = {};
 struct sigaction previousBus = {};
-
-// The display's number and whether it is on a host, from $DISPLAY as
-// "[protocol/][host]:number[.screen]"; false where it names no display.
-bool parseDisplay(const QByteArray &display, unsigned &number, bool &onHost)
-{
-    const qsizetype colon = display.lastIndexOf(':');
-    if (colon < 0)
-        return false;
-    QByteArray host = display.left(colon);
-    const qsizetype slash = host.indexOf('/');
-    const QByteArray protocol = slash < 0 ? QByteArray() : host.left(slash);
-    host = host.mid(slash + 1);
-    bool ok = false;
-    number = display.mid(colon + 1).split('.').constFirst().toUInt(&ok);
-    onHost = !host.isEmpty() && host != "unix" && protocol != "unix";
-    return ok && (!onHost || number <= 65535 - 6000);
-}
 
 bool isServer(int descriptor)
 {
@@ -57,13 +51,10 @@ bool isServer(int descriptor)
     socklen_t size = sizeof peer;
     if (::getpeername(descriptor, reinterpret_cast<sockaddr *>(&peer), &size) != 0)
         return false;
-    if (serverPort) {
-        if (peer.ss_family == AF_INET)
-            return reinterpret_cast<const sockaddr_in &>(peer).sin_port == serverPort;
-        if (peer.ss_family == AF_INET6)
-            return reinterpret_cast<const sockaddr_in6 &>(peer).sin6_port == serverPort;
-        return false;
-    }
+    if (peer.ss_family == AF_INET)
+        return reinterpret_cast<const sockaddr_in &>(peer).sin_port == serverPort;
+    if (peer.ss_family == AF_INET6)
+        return reinterpret_cast<const sockaddr_in6 &>(peer).sin6_port == serverPort;
     if (peer.ss_family != AF_UNIX || size <= offsetof(sockaddr_un, sun_path))
         return false;
     // An abstract name starts with a null byte and is as long as the size says; a path ends at
@@ -77,7 +68,8 @@ bool isServer(int descriptor)
     return length == serverPathSize && std::memcmp(name, serverPath.data(), length) == 0;
 }
 
-// Whether a connection to the X server has been hung up by the server.
+// Whether the X server has hung up a connection to it that the process opened since the guard
+// was made: the toolkit's.
 bool serverHungUp()
 {
 #if defined(POLLRDHUP)
@@ -85,9 +77,10 @@ bool serverHungUp()
 #else
     constexpr short hungUp = POLLHUP | POLLERR;
 #endif
-    for (int descriptor = 3; descriptor < 1024; ++descriptor) {
+    for (int descriptor = 0; descriptor < descriptorCount; ++descriptor) {
         pollfd connection = {descriptor, hungUp, 0};
-        if (isServer(descriptor) && ::poll(&connection, 1, 0) > 0 && (connection.revents & hungUp))
+        if (!openBefore[std::size_t(descriptor)] && isServer(descriptor) &&
+            ::poll(&connection, 1, 0) > 0 && (connection.revents & hungUp))
             return true;
     }
     return false;
@@ -114,13 +107,16 @@ LostDisplay::LostDisplay(const QString &program)
 {
     // Only for Qt's X11 platform, the first that QT_QPA_PLATFORM names or the default.
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    unsigned number = 0;
-    bool onHost = false;
     if (QLibraryInfo::version() >= QVersionNumber(6, 5, 3) ||
-        !(platform.isEmpty() || platform.startsWith("xcb")) ||
-        !parseDisplay(qgetenv("DISPLAY"), number, onHost))
+        !(platform.isEmpty() || platform.startsWith("xcb")))
         return;
-    serverPort = onHost ? htons(in_port_t(6000 + number)) : 0;
+    // The display's number as libxcb reads it from $DISPLAY for the toolkit's connection.
+    char *host = nullptr;
+    int number = 0;
+    if (!::xcb_parse_display(nullptr, &host, &number, nullptr))
+        return;
+    std::free(host);
+    serverPort = htons(in_port_t(6000 + number));
     const QByteArray path = "/tmp/.X11-unix/X" + QByteArray::number(number);
     serverPathSize = std::size_t(path.size());
     std::memcpy(serverPath.data(), path.constData(), serverPathSize);
@@ -129,6 +125,20 @@ LostDisplay::LostDisplay(const QString &program)
         (program + QStringLiteral(": the connection to the display was lost\n")).toUtf8();
     lineSize = std::min(std::size_t(text.size()), line.size());
     std::memcpy(line.data(), text.constData(), lineSize);
+
+    // All in one call: a descriptor that is not open polls as invalid.
+    rlimit limit = {};
+    descriptorCount = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < descriptorLimit
+                          ? int(limit.rlim_cur)
+                          : descriptorLimit;
+    std::array<pollfd, descriptorLimit> descriptors = {};
+    for (int descriptor = 0; descriptor < descriptorCount; ++descriptor)
+        descriptors[std::size_t(descriptor)].fd = descriptor;
+    if (::poll(descriptors.data(), nfds_t(descriptorCount), 0) < 0)
+        return;
+    for (int descriptor = 0; descriptor < descriptorCount; ++descriptor)
+        openBefore[std::size_t(descriptor)] =
+            !(descriptors[std::size_t(descriptor)].revents & POLLNVAL);
 
     struct sigaction action = {};
     action.sa_sigaction = onFault;

@@ -12,11 +12,14 @@ class LostDisplay
 {
 public:
     // From now on until destroyed, a segmentation or bus fault at a moment when the X server of
-    // $DISPLAY has hung up the program's connection to it ends the program with one line on
-    // stderr and status 1. Any other fault, and such a signal sent by another process, goes to
-    // the handler that was there before, and so crashes as it would have. Nothing is installed
-    // where the toolkit's platform is not X11 or its Qt has not the fault. `program` names the
-    // program in the line.
+    // $DISPLAY (read as libxcb reads it) has hung up a connection to it that the process opened
+    // since, the toolkit's, ends the program with one line on stderr and status 1. Descriptors
+    // open before, among them any the process inherited, are never taken for that connection.
+    // A fault of the program's own at such a moment cannot be told from the toolkit's, and ends
+    // so too. Any other fault, and such a signal sent by another process, goes to the handler
+    // that was there before, and so crashes as it would have. Nothing is installed where the
+    // toolkit's platform is not X11 or its Qt has not the fault. `program` names the program in
+    // the line.
     explicit LostDisplay(const QString &program);
     // Restores the handlers that were there before.
     ~LostDisplay();

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """End-to-end tests of the program when its surroundings fail it: the X server killed while the
-program starts, faults of its own with hung-up descriptors inherited, no session bus, a standard
-error that nobody reads, a session bus that takes the call and never answers, the window
-destroyed by another program. Each case has its own X display.
+program starts, faults of its own with hung-up descriptors inherited, what a parent leaves it
+(closed standard descriptors, a connection to the same X server hung up), no session bus, a
+standard error that nobody reads, a session bus that takes the call and never answers, the
+window destroyed by another program. Each case has its own X display.
 
 Every step waits for the state it expects; only the moments at which the X server is killed are
 chosen waits, since they are what is tested (HOROSCOPE_SEED=N repeats a run's moments).
@@ -112,6 +113,42 @@ HUNG_UP = {
 }
 
 
+def hung_up_x_connection(display, stack):
+    """A connection to the X server of `display` that the server has hung up (for a greeting in
+    no byte order it knows), as a parent whose own connection was closed may leave it; its
+    closing left to `stack`."""
+    connection = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    stack.callback(connection.close)
+    connection.connect(f"/tmp/.X11-unix/X{display.display.lstrip(':')}")
+    connection.sendall(b"?" + bytes(11))
+    connection.settimeout(10)
+    if connection.recv(1) != b"":
+        raise RuntimeError("the X server did not hang up")
+    return connection.fileno()
+
+
+# What a parent may leave to the program, and how each case ends: `closed`, the standard
+# descriptors closed for it; `inherited`, a connection to the same X server that the server has
+# hung up; `environment`, variables set (None: taken away); `fault`, the preloaded library's (fixtures/fault.cpp);
+# `then`, what the test does: "kill held", the display killed while the toolkit is held at its
+# first atom request, "kill at random", killed at random moments of start-up (several times, each
+# on its own display), "Alt+C", a sign chosen and the window closed; `status`, how it ends.
+LEFT_BY_A_PARENT = {
+    "standard input and output closed, the display killed as the toolkit reads its atoms":
+        dict(closed=(0, 1), fault="starting SIGSTOP", then="kill held", status=1),
+    "standard input and output closed, the display killed at random moments":
+        dict(closed=(0, 1), then="kill at random", status=1),
+    "standard error closed, a locale the toolkit warns of":
+        dict(closed=(2,), environment={"LC_ALL": None, "LANG": "xx_YY.BOGUS"}, then="Alt+C",
+             status=0),
+    "a hung-up connection to the same X server, a fault as the toolkit connects":
+        dict(inherited=True, fault="starting null-write", status=-signal.SIGSEGV),
+    "a hung-up connection to the same X server, the display killed as the toolkit reads its atoms":
+        dict(inherited=True, fault="starting SIGSTOP", then="kill held", status=1),
+}
+RANDOM_KILLS = 8  # of "kill at random"
+
+
 class SilentBus:
     """A Unix socket that takes connections as a session bus would and never answers on them;
     with `greets`, it answers the authentication and then says nothing more."""
@@ -153,13 +190,17 @@ class SilentBus:
 
 
 class Surroundings(unittest.TestCase):
-    def assert_chooses_and_closes(self, session, window, process):
-        """Down chooses the first sign, and Alt+C ends the program with status 0."""
+    def choose_and_close(self, session, window):
+        """Down chooses the first sign, then Alt+C is pressed."""
         self.assertTrue(wait_for(lambda: session.pixels(window, *DAY_LINE) == EMPTY_DAY_LINE))
         session.keyboard.type(DOWN)
         self.assertTrue(wait_for(lambda: session.pixels(window, *DAY_LINE) != EMPTY_DAY_LINE),
                         "Down chose nothing")
         session.keyboard.press(ALT_L, LETTER_KEYS["C"])
+
+    def assert_chooses_and_closes(self, session, window, process):
+        """Down chooses the first sign, and Alt+C ends the program with status 0."""
+        self.choose_and_close(session, window)
         self.assertEqual(process.wait(20), 0)
 
     def test_the_x_server_killed_while_the_program_starts(self):
@@ -251,6 +292,74 @@ class Surroundings(unittest.TestCase):
                     except subprocess.TimeoutExpired:
                         status = "still running"
                     self.assertEqual(status, -ended_by, "status, or the signal if negative")
+
+    def start_as_left(self, case, display, stack):
+        """The program started on `display` as the case's parent leaves it; its output, on
+        whichever of standard output and error is open, piped."""
+        closed = case.get("closed", ())
+        env = dict(display.env, **case.get("environment", {}))
+        env = {name: value for name, value in env.items() if value is not None}
+        if "fault" in case:
+            # The system's crash, not AddressSanitizer's report of it.
+            env.update(LD_PRELOAD=FAULT, HOROSCOPE_FAULT=case["fault"],
+                       ASAN_OPTIONS="handle_segv=0:handle_sigbus=0")
+        inherited = [hung_up_x_connection(display, stack)] if case.get("inherited") else []
+
+        def as_left():
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+            for descriptor in closed:
+                os.close(descriptor)
+        out = subprocess.DEVNULL if 1 in closed else subprocess.PIPE
+        err = subprocess.PIPE if 1 in closed else subprocess.DEVNULL if 2 in closed else \
+            subprocess.STDOUT
+        process = subprocess.Popen([PROGRAM], env=env, stdout=out, stderr=err,
+                                   pass_fds=inherited, preexec_fn=as_left)
+        process.output = process.stderr if 1 in closed else process.stdout
+        stack.callback(lambda: process.output.close())
+        stack.callback(process.wait)
+        stack.callback(lambda: process.poll() is None and process.kill())
+        return process
+
+    def test_what_a_parent_leaves(self):
+        """Closed standard descriptors are no descriptors the toolkit's X connection can take,
+        and a connection to the X server that the program inherited hung up is never taken for
+        its own: the display lost gives status 1, a fault of its own crashes."""
+        seed = int(os.environ.get("HOROSCOPE_SEED", time.time_ns() % 1000000))
+        moments = random.Random(seed)
+        for name, case in LEFT_BY_A_PARENT.items():
+            runs = RANDOM_KILLS if case.get("then") == "kill at random" else 1
+            for run in range(runs):
+                with self.subTest(name, run=run, seed=seed), contextlib.ExitStack() as stack:
+                    display = XSession(window_manager=False)
+                    stack.callback(display.close)
+                    process = self.start_as_left(case, display, stack)
+                    then = case.get("then")
+                    if then == "kill held":
+                        _, held = os.waitpid(process.pid, os.WUNTRACED)
+                        self.assertTrue(os.WIFSTOPPED(held), f"not held: {held}")
+                    elif then == "kill at random":
+                        time.sleep(moments.uniform(0, 0.12))
+                    elif then == "Alt+C":
+                        window = window_of(display, process)
+                        self.assertTrue(window, f"no window; ended with {process.poll()}")
+                        self.choose_and_close(display, window)
+                    if then in ("kill held", "kill at random"):
+                        # Abruptly, or as an X server ends when asked to.
+                        (display.xvfb.kill if run % 2 else display.xvfb.terminate)()
+                        display.xvfb.wait()
+                    if then == "kill held":
+                        process.send_signal(signal.SIGCONT)
+                    try:
+                        status = process.wait(20)
+                    except subprocess.TimeoutExpired:
+                        process.kill()  # so that its output ends
+                        process.wait()
+                        status = "still running"
+                    said = process.output.read().decode(errors="replace").splitlines()
+                    self.assertEqual(status, case["status"], said)
+                    if then == "kill held":
+                        self.assertEqual(said, [f"{os.path.basename(PROGRAM)}: the connection "
+                                                "to the display was lost"])
 
     @unittest.skipUnless(shutil.which("dbus-launch"), "libdbus launches a bus only through "
                          "dbus-launch (dbus-x11), which is not installed")
