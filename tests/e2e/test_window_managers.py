@@ -43,9 +43,9 @@ CENTRING_OPENBOX = """<?xml version="1.0"?>
 
 class WindowManagers(unittest.TestCase):
     def session(self, width, height, command, configuration=None):
-        """A display of this size with the manager `command`, which keeps whatever it writes in
-        a home folder of its own and reads its configuration from there: `configuration` maps
-        paths in the folder of configuration files to their texts."""
+        """A display of this size with the manager `command`, whose session keeps whatever it
+        writes in a home folder of its own and reads its configuration from there:
+        `configuration` maps paths in the folder of configuration files to their texts."""
         home = tempfile.TemporaryDirectory(prefix="horoscope-wm-")
         self.addCleanup(home.cleanup)
         config = os.path.join(home.name, "config")
@@ -55,11 +55,13 @@ class WindowManagers(unittest.TestCase):
                 file.write(text)
         session = XSession(width, height, window_manager=False)
         self.addCleanup(session.close)
+        # The session bus too: the services it starts for a manager (kwin's global shortcuts,
+        # xfwm4's settings) write into the home folder.
+        session.env.update(HOME=home.name, XDG_CONFIG_HOME=config,
+                           XDG_CACHE_HOME=os.path.join(home.name, "cache"),
+                           XDG_DATA_HOME=os.path.join(home.name, "data"))
         session.session_bus()
-        session.start_window_manager(command, {
-            "HOME": home.name, "XDG_CONFIG_HOME": config,
-            "XDG_CACHE_HOME": os.path.join(home.name, "cache"),
-            "XDG_DATA_HOME": os.path.join(home.name, "data")}, timeout=30)
+        session.start_window_manager(command, timeout=30)
         return session
 
     def start(self, session):

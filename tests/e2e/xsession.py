@@ -173,10 +173,10 @@ class XSession(Closing):
             self.start_window_manager(
                 ["openbox", "--sm-disable"] if window_manager is True else window_manager)
 
-    def start_window_manager(self, command, environment=None, timeout=10):
-        """Starts the window manager `command`, with `environment`'s variables added to the
-        session's, and waits until it has taken the screen; close() ends it."""
-        self.wm = subprocess.Popen(command, env={**self.env, **(environment or {})},
+    def start_window_manager(self, command, timeout=10):
+        """Starts the window manager `command` and waits until it has taken the screen; close()
+        ends it."""
+        self.wm = subprocess.Popen(command, env=self.env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if not wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run(
                 "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), timeout):
