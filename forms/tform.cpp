@@ -4,6 +4,7 @@
 
 #include "forms/controls/physicalkey.h"
 #include "forms/description/formbuilder.h"
+#include "platform/frameextent.h"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
@@ -55,6 +56,16 @@ QAccessibleInterface *accessibleForm(const QString &, QObject *object)
     return nullptr;
 }
 
+// Gives a window that exists its frame's place and the size inside the frame. The window's own
+// calls, not the widget's: a widget hands a window that exists its place as that of the area
+// inside the frame, and while hidden hands it its bounds only as it is shown, or, once shown,
+// from what it last heard of the window, which may be older than the window's own.
+void placeFrame(QWindow *window, QPoint place, QSize size)
+{
+    window->resize(size);
+    window->setFramePosition(place);
+}
+
 } // namespace
 
 TForm::TForm(QWidget *parent) : QScrollArea(parent)
@@ -99,25 +110,39 @@ void TForm::SetBounds(int left, int top, int width, int height)
 {
     move(left, top); // for a window, the position of its frame
     outerSize_ = QSize(width, height);
-    // Until the window manager has framed the window, the size is taken for the area inside the
-    // frame, and the area is fitted to the frame once it is known.
-    const QMargins frame = frameExtent();
-    frameFitted_ = !frame.isNull();
-    resize(outerSize_.shrunkBy(frame));
+    resize(outerSize_.shrunkBy(frameExtent()));
 }
 
 void TForm::setVisible(bool visible)
 {
-    if (visible && !isVisible() && isWindow())
+    if (visible && !isVisible() && isWindow()) {
         keepOnScreen();
+        expectFrame();
+    }
     QScrollArea::setVisible(visible);
 }
 
 void TForm::showEvent(QShowEvent *event)
 {
     QScrollArea::showEvent(event);
-    if (!frameFitted_ && windowHandle())
+    if (!framed_ && windowHandle())
         windowHandle()->installEventFilter(this);
+}
+
+// Before the window is shown and framed: the frame that the manager says it will draw, so that
+// the window has its size frame included from the moment it is mapped. A manager that keeps
+// windows on the screen, or centres them, places the window by the size it has then.
+void TForm::expectFrame()
+{
+    if (framed_)
+        return;
+    place_ = pos();
+    create();
+    frame_ = platform::expectedFrameMargins(windowHandle()).value_or(QMargins());
+    if (frame_.isNull())
+        return;
+    resize(outerSize_.shrunkBy(frame_));
+    placeFrame(windowHandle(), place_, size());
 }
 
 // As the window is shown, with its bounds complete: all of the frame on a screen, where its
@@ -168,22 +193,24 @@ void TForm::keyPressEvent(QKeyEvent *event)
 QMargins TForm::frameExtent() const
 {
     const QWindow *window = windowHandle();
-    return window ? window->frameMargins() : QMargins();
+    return framed_ && window ? window->frameMargins() : frame_;
 }
 
 bool TForm::fitToFrame()
 {
-    if (frameFitted_)
-        return true;
-    const QMargins frame = frameExtent();
+    const QMargins frame = windowHandle()->frameMargins();
     if (frame.isNull())
         return false;
-    // A manager that gave the window the size it asked for took that for the area inside its
-    // frame, as a stacking one does: the area is made smaller by the frame. One that gave it a
-    // size of its own, as a tiling one gives it its tile, decides the window's size: that size
-    // is kept, never fought, so that the window fills what it was given.
-    if (windowHandle()->size() == outerSize_)
-        resize(outerSize_.shrunkBy(frame));
-    frameFitted_ = true;
+    // Where the frame is not the one that the window's size was reckoned with (none, where the
+    // manager did not say), the window was shown larger by the difference, and a manager may
+    // have moved it to keep all of it on the screen. Where it gave the window the size asked
+    // for, the window is given its place and size again, now that the frame is known. A manager
+    // that gave it a size of its own, as a tiling one gives it its tile or one that maximises
+    // large windows the screen, decides the window's size and place: they are kept, never
+    // fought, so that the window fills what it was given.
+    if (frame != frame_ && windowHandle()->size() == outerSize_.shrunkBy(frame_))
+        placeFrame(windowHandle(), place_, outerSize_.shrunkBy(frame));
+    frame_ = frame;
+    framed_ = true;
     return true;
 }

@@ -51,10 +51,15 @@ public:
     QWidget *ClientArea() const { return widget(); }
 
     // Puts the window's frame at (left, top), frame included `width` by `height` pixels. The frame
-    // is the window manager's: until it is known, the size is taken for the area inside it, and a
-    // manager that gives the window another size (a tiling one) has its way. When the window is
-    // first shown, where that place would leave part of the frame off the screen, it is moved as
-    // far in and made as small as it takes to have all of it on a screen (placeOnScreen).
+    // is the window manager's. Before the window is first shown, the manager is asked which frame
+    // it will draw (platform::expectedFrameMargins), and the area inside is made as much smaller,
+    // so that the window is shown at its size from the first moment; where it does not say, the
+    // size is taken for the area inside until the frame is drawn. Once it is, where it is another
+    // frame, the window is given its place and size again with it, unless the manager gave the
+    // window a size of its own (a tiling one, or one that maximises large windows), which is
+    // kept. When the window is first shown, where its place would leave part of the frame off the
+    // screen, it is moved as far in and made as small as it takes to have all of it on a screen
+    // (placeOnScreen).
     void SetBounds(int left, int top, int width, int height);
 
     void setVisible(bool visible) override;
@@ -82,11 +87,17 @@ protected:
 
 private:
     QMargins frameExtent() const;
+    void expectFrame();
     bool fitToFrame();
     void keepOnScreen();
 
     QSize outerSize_;
-    bool frameFitted_ = false;
+    // The frame's place as the window is first shown.
+    QPoint place_;
+    // The frame that the area inside is reckoned with: none at first, then the one the window
+    // manager says it will draw, and once it has drawn one (framed_), that one.
+    QMargins frame_;
+    bool framed_ = false;
     // The form's text colour, and its background as the background of its text; the area
     // that holds the controls paints the background.
     ControlProperties properties_{this, {}, QPalette::WindowText, ControlColors::OwnOnly};

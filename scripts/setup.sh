@@ -15,15 +15,18 @@ run | test) ;;
 esac
 
 # Building and running: the compiler, CMake, Qt, libdbus (with pkg-config) for settling the
-# session bus, libxcb for reading the display's name as Qt's X11 platform does, and the window's
-# substitute font with Cyrillic. (build-essential brings dpkg-dev, whose dpkg-parsechangelog
-# scripts/package.sh asks the date.)
+# session bus, libxcb for reading the display's name as Qt's X11 platform does and for asking
+# the window manager for the frame, and the window's substitute font with Cyrillic.
+# (build-essential brings dpkg-dev, whose dpkg-parsechangelog scripts/package.sh asks the date.)
 packages="build-essential cmake qt6-base-dev libdbus-1-dev libxcb1-dev fonts-liberation2"
 if [ "$purpose" = test ]; then
     # end-to-end tests: a private X server, a window manager, input, layouts and screenshots
     packages="$packages xvfb openbox xdotool x11-utils x11-xkb-utils imagemagick python3"
     # a tiling window manager, which gives the window a size of its own
     packages="$packages i3-wm"
+    # the stacking window managers of GNOME, KDE Plasma (with its default frame, Breeze) and
+    # Xfce on X11, which keep windows on the screen and are asked for the frame before it is drawn
+    packages="$packages mutter kwin-x11 kwin-style-breeze xfwm4"
     # desktop integration: checks of the desktop entry, AppStream data and Debian package; a
     # faked clock for the package built twice, which must come out the same
     packages="$packages desktop-file-utils appstream lintian faketime"

@@ -170,12 +170,17 @@ class XSession(Closing):
                     if not k.startswith(("QT_", "WAYLAND", "XDG_SESSION", "AT_SPI"))}
         self.env.update(DISPLAY=self.display, XDG_RUNTIME_DIR=self.runtime, LC_ALL="C.UTF-8")
         if window_manager:
-            command = ["openbox", "--sm-disable"] if window_manager is True else window_manager
-            self.wm = subprocess.Popen(command, env=self.env,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            if not wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run(
-                    "xprop", "-root", "_NET_SUPPORTING_WM_CHECK")):
-                raise RuntimeError(f"{command[0]} did not start")
+            self.start_window_manager(
+                ["openbox", "--sm-disable"] if window_manager is True else window_manager)
+
+    def start_window_manager(self, command, timeout=10):
+        """Starts the window manager `command` and waits until it has taken the screen; close()
+        ends it."""
+        self.wm = subprocess.Popen(command, env=self.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if not wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run(
+                "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), timeout):
+            raise RuntimeError(f"{command[0]} did not start")
 
     def session_bus(self):
         """Starts a private session bus (SessionBus) for the programs started from now on, with
