@@ -1,9 +1,10 @@
 #include "tform.h"
 
+#include "acceleratorletter.h"
 #include "screenplacement.h"
 
-#include "forms/controls/physicalkey.h"
 #include "forms/description/formbuilder.h"
+#include "platform/physicalkey.h"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
@@ -148,8 +149,7 @@ void TForm::keyPressEvent(QKeyEvent *event)
     // Alt with a key that no accelerator took: in a layout without Latin letters the key gives
     // a letter of another script. Press the button whose accelerator is the Latin letter on it.
     if (event->modifiers() == Qt::AltModifier) {
-        if (const auto letter = Forms::acceleratorLetterOfKey(event->nativeScanCode(),
-                                                              QGuiApplication::platformName(),
+        if (const auto letter = forms::acceleratorLetterOfKey(platform::latinLetterOfKey(*event),
                                                               event->key(), event->text())) {
             const QKeySequence accelerator(Qt::ALT | Qt::Key(Qt::Key_A + (*letter - 'A')));
             for (QAbstractButton *button : findChildren<QAbstractButton *>()) {

@@ -1,7 +1,6 @@
 // The forms layer on its own: reading descriptions, building a form from one and reporting what it
 // cannot build, and the label's sizing.
 #include "forms/controls/controlcolors.h"
-#include "forms/controls/physicalkey.h"
 #include "forms/controls/tlabel.h"
 #include "forms/controls/tlistbox.h"
 #include "forms/description/formbuilder.h"
@@ -90,8 +89,6 @@ private slots:
     void brokenBuiltInDescriptionIsFatal_data();
     void brokenBuiltInDescriptionIsFatal();
     void labelSizesToItsText();
-    void latinLetterOfKey_data();
-    void latinLetterOfKey();
     void legibleText_data();
     void legibleText();
     void coloursOutlastAStyle();
@@ -441,35 +438,6 @@ void tst_Forms::labelSizesToItsText()
     parent.show();
     QVERIFY(QTest::qWaitForWindowExposed(&parent));
     QCOMPARE(shown.size(), QSize(metrics.horizontalAdvance(u' '), metrics.height()));
-}
-
-void tst_Forms::latinLetterOfKey_data()
-{
-    QTest::addColumn<QString>("platform");
-    QTest::addColumn<quint32>("scanCode");
-    QTest::addColumn<QString>("letter"); // empty for none
-
-    QTest::newRow("X11 C") << u"xcb"_s << 54u << u"C"_s;
-    QTest::newRow("X11 Q") << u"xcb"_s << 24u << u"Q"_s;
-    QTest::newRow("X11 M") << u"xcb"_s << 58u << u"M"_s;
-    QTest::newRow("X11 Escape") << u"xcb"_s << 9u << QString();
-    QTest::newRow("X11 below the codes") << u"xcb"_s << 0u << QString();
-    QTest::newRow("Wayland C") << u"wayland"_s << 54u << u"C"_s;
-    QTest::newRow("Wayland with EGL C") << u"wayland-egl"_s << 54u << u"C"_s;
-    QTest::newRow("Windows C") << u"windows"_s << 0x2Eu << u"C"_s;
-    QTest::newRow("Windows A") << u"windows"_s << 0x1Eu << u"A"_s;
-    QTest::newRow("Windows digit 1") << u"windows"_s << 0x02u << QString();
-    QTest::newRow("macOS: codes unknown") << u"cocoa"_s << 54u << QString();
-    QTest::newRow("offscreen: codes unknown") << u"offscreen"_s << 54u << QString();
-}
-
-void tst_Forms::latinLetterOfKey()
-{
-    QFETCH(QString, platform);
-    QFETCH(quint32, scanCode);
-    QFETCH(QString, letter);
-    const auto found = Forms::latinLetterOfKey(scanCode, platform);
-    QCOMPARE(found ? QString(QChar::fromLatin1(*found)) : QString(), letter);
 }
 
 void tst_Forms::legibleText_data()
