@@ -5,14 +5,17 @@
 #include "controlproperties.h"
 #include "typedprefix.h"
 
-#include "platform/acceleratormodifier.h"
-
 #include <QListWidget>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class QInputEvent;
+
+namespace platform {
+class AcceleratorModifier;
+} // namespace platform
 
 class TListBox : public QListWidget
 {
@@ -28,6 +31,7 @@ public:
     static constexpr std::chrono::milliseconds TypeAheadPause{500};
 
     explicit TListBox(QWidget *parent = nullptr);
+    ~TListBox() override;
 
     QStringList Items() const;
     void SetItems(const QStringList &items); // in the given order: the list is never sorted
@@ -80,7 +84,7 @@ private:
     void chooseRow(int row);
 
     // Alt with a key is an accelerator: the list takes no input-method text for it.
-    platform::AcceleratorModifier acceleratorModifier_;
+    std::unique_ptr<platform::AcceleratorModifier> acceleratorModifier_;
     int itemHeight_ = 0;
     bool autoComplete_ = true;
     bool selectingQuietly_ = false;
