@@ -22,7 +22,7 @@ class ControlArea : public QWidget
 public:
     explicit ControlArea(TForm *form) : form_(form) {}
 
-    ControlColors &colors() { return colors_; }
+    forms::ControlColors &colors() { return colors_; }
 
     QSize minimumSizeHint() const override
     {
@@ -45,7 +45,8 @@ protected:
 
 private:
     TForm *form_;
-    ControlColors colors_{this, {QPalette::Window}, QPalette::WindowText, ControlColors::OwnOnly};
+    forms::ControlColors colors_{
+        this, {QPalette::Window}, QPalette::WindowText, forms::ControlColors::OwnOnly};
 };
 
 // To assistive technology a form is a window, not the scroll area that it is made of.
@@ -73,15 +74,15 @@ TForm::TForm(QWidget *parent) : QScrollArea(parent)
 
 void TForm::ReadDescription()
 {
-    FormBuilder::buildBuiltIn(this, ClientArea());
+    forms::FormBuilder::buildBuiltIn(this, ClientArea());
 }
 
-void TForm::ReadDescription(const FormDescription &description)
+void TForm::ReadDescription(const forms::FormDescription &description)
 {
-    FormBuilder::build(this, ClientArea(), description);
+    forms::FormBuilder::build(this, ClientArea(), description);
 }
 
-void TForm::SetColor(Forms::TColor color)
+void TForm::SetColor(TColor color)
 {
     properties_.setColor(color);
     static_cast<ControlArea *>(ClientArea())->colors().setBackground(color);
@@ -91,7 +92,7 @@ void TForm::SetShowHint(bool show)
 {
     properties_.setShowHint(show);
     // The controls that follow the form show or hide their hints with it.
-    QEvent change(ControlHost::showHintChange());
+    QEvent change(forms::ControlHost::showHintChange());
     for (QWidget *control : ClientArea()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         QCoreApplication::sendEvent(control, &change);
 }
@@ -126,10 +127,10 @@ void TForm::showEvent(QShowEvent *event)
 void TForm::keepOnScreen()
 {
     const QRect bounds(pos(), outerSize_);
-    QList<Forms::ScreenArea> screens;
+    QList<forms::ScreenArea> screens;
     for (const QScreen *screen : QGuiApplication::screens())
         screens.append({screen->availableGeometry(), screen->devicePixelRatio()});
-    const QRect frame = Forms::placeOnScreen(bounds, screens);
+    const QRect frame = forms::placeOnScreen(bounds, screens);
     if (frame != bounds)
         SetBounds(frame.left(), frame.top(), frame.width(), frame.height());
 }

@@ -40,10 +40,10 @@ private slots:
 private:
     // As a user might start the program: arguments that the toolkit would take for its own.
     char program_[32] = "/opt/bin/horoscope";
-    char platform_[16] = "-platform";
+    char platformOption_[16] = "-platform";
     char minimal_[16] = "minimal";
     char reverse_[16] = "-reverse";
-    char *argv_[5] = {program_, platform_, minimal_, reverse_, nullptr};
+    char *argv_[5] = {program_, platformOption_, minimal_, reverse_, nullptr};
 };
 
 // A test that failed half-way leaves the toolkit and its forms: they are ended here, so that the

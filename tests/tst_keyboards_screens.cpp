@@ -124,7 +124,7 @@ void tst_KeyboardsScreens::placeOnScreen()
     QFETCH(QRect, placed);
     const QSize screen(qRound(pixels.width() / scale), qRound(pixels.height() / scale));
     const QRect available(0, panel, screen.width(), screen.height() - panel);
-    const QRect found = Forms::placeOnScreen(QRect(178, 116, 599, 459), {{available, scale}});
+    const QRect found = forms::placeOnScreen(QRect(178, 116, 599, 459), {{available, scale}});
     QCOMPARE(found, placed);
     // All of it on the screen's whole pixels.
     QVERIFY(found.right() + 1 <= pixels.width() / scale);
@@ -167,10 +167,10 @@ void tst_KeyboardsScreens::placeAmongScreens()
 {
     QFETCH(QList<QRect>, screens);
     QFETCH(QRect, placed);
-    QList<Forms::ScreenArea> areas;
+    QList<forms::ScreenArea> areas;
     for (const QRect &screen : screens)
         areas.append({screen, 1.0});
-    QCOMPARE(Forms::placeOnScreen(QRect(178, 116, 599, 459), areas), placed);
+    QCOMPARE(forms::placeOnScreen(QRect(178, 116, 599, 459), areas), placed);
 }
 
 QTEST_APPLESS_MAIN(tst_KeyboardsScreens)

@@ -88,13 +88,13 @@ private:
     int itemHeight_ = 0;
     bool autoComplete_ = true;
     bool selectingQuietly_ = false;
-    TypedPrefix prefix_;
+    forms::TypedPrefix prefix_;
     std::optional<Moment> lastTyped_;
     // The platform's stamps: the last as it came, the same unwrapped, and the least difference
     // seen between the steady clock and a stamp, which places stamps on the steady clock.
     std::optional<quint32> lastStamp_;
     qint64 stampLine_ = 0;
     qint64 stampOffset_ = 0;
-    ControlProperties control_{
-        this, {QPalette::Window, QPalette::Base}, QPalette::Text, ControlColors::FormText};
+    forms::ControlProperties control_{
+        this, {QPalette::Window, QPalette::Base}, QPalette::Text, forms::ControlColors::FormText};
 };

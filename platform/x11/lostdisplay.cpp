@@ -113,11 +113,11 @@ void onFault(int signal, siginfo_t *info, void *)
 LostDisplay::LostDisplay(const QString &program)
 {
     // Only for Qt's X11 platform, the first that QT_QPA_PLATFORM names or the default.
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const QByteArray qpaPlatform = qgetenv("QT_QPA_PLATFORM");
     unsigned number = 0;
     bool onHost = false;
     if (QLibraryInfo::version() >= QVersionNumber(6, 5, 3) ||
-        !(platform.isEmpty() || platform.startsWith("xcb")) ||
+        !(qpaPlatform.isEmpty() || qpaPlatform.startsWith("xcb")) ||
         !parseDisplay(qgetenv("DISPLAY"), number, onHost))
         return;
     serverPort = onHost ? htons(in_port_t(6000 + number)) : 0;
