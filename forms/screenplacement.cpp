@@ -7,7 +7,7 @@ namespace {
 
 // At a fractional scale the area's size is rounded to whole pixels, and its last column and row
 // may lie partly beyond the screen's edge: only whole pixels count.
-QRect wholePixels(const Forms::ScreenArea &screen)
+QRect wholePixels(const forms::ScreenArea &screen)
 {
     QRect area = screen.available;
     if (screen.scale != std::floor(screen.scale))
@@ -39,7 +39,7 @@ QRect moveOnto(const QRect &frame, const QRect &area)
 
 } // namespace
 
-QRect Forms::placeOnScreen(const QRect &frame, const QList<ScreenArea> &screens)
+QRect forms::placeOnScreen(const QRect &frame, const QList<ScreenArea> &screens)
 {
     QList<QRect> areas;
     for (const ScreenArea &screen : screens) {

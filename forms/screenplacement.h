@@ -4,7 +4,7 @@
 #include <QList>
 #include <QRect>
 
-namespace Forms {
+namespace forms {
 
 // A screen's area for windows, in device independent pixels at the screen's scale.
 struct ScreenArea
@@ -22,4 +22,4 @@ struct ScreenArea
 // be reached.
 QRect placeOnScreen(const QRect &frame, const QList<ScreenArea> &screens);
 
-} // namespace Forms
+} // namespace forms

@@ -1,10 +1,11 @@
 #include "tform.h"
 
+#include "acceleratorletter.h"
 #include "screenplacement.h"
 
-#include "forms/controls/physicalkey.h"
 #include "forms/description/formbuilder.h"
 #include "platform/frameextent.h"
+#include "platform/physicalkey.h"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
@@ -22,7 +23,7 @@ class ControlArea : public QWidget
 public:
     explicit ControlArea(TForm *form) : form_(form) {}
 
-    ControlColors &colors() { return colors_; }
+    forms::ControlColors &colors() { return colors_; }
 
     QSize minimumSizeHint() const override
     {
@@ -45,7 +46,8 @@ protected:
 
 private:
     TForm *form_;
-    ControlColors colors_{this, {QPalette::Window}, QPalette::WindowText, ControlColors::OwnOnly};
+    forms::ControlColors colors_{
+        this, {QPalette::Window}, QPalette::WindowText, forms::ControlColors::OwnOnly};
 };
 
 // To assistive technology a form is a window, not the scroll area that it is made of.
@@ -83,15 +85,15 @@ TForm::TForm(QWidget *parent) : QScrollArea(parent)
 
 void TForm::ReadDescription()
 {
-    FormBuilder::buildBuiltIn(this, ClientArea());
+    forms::FormBuilder::buildBuiltIn(this, ClientArea());
 }
 
-void TForm::ReadDescription(const FormDescription &description)
+void TForm::ReadDescription(const forms::FormDescription &description)
 {
-    FormBuilder::build(this, ClientArea(), description);
+    forms::FormBuilder::build(this, ClientArea(), description);
 }
 
-void TForm::SetColor(Forms::TColor color)
+void TForm::SetColor(TColor color)
 {
     properties_.setColor(color);
     static_cast<ControlArea *>(ClientArea())->colors().setBackground(color);
@@ -101,7 +103,7 @@ void TForm::SetShowHint(bool show)
 {
     properties_.setShowHint(show);
     // The controls that follow the form show or hide their hints with it.
-    QEvent change(ControlHost::showHintChange());
+    QEvent change(forms::ControlHost::showHintChange());
     for (QWidget *control : ClientArea()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         QCoreApplication::sendEvent(control, &change);
 }
@@ -150,10 +152,10 @@ void TForm::expectFrame()
 void TForm::keepOnScreen()
 {
     const QRect bounds(pos(), outerSize_);
-    QList<Forms::ScreenArea> screens;
+    QList<forms::ScreenArea> screens;
     for (const QScreen *screen : QGuiApplication::screens())
         screens.append({screen->availableGeometry(), screen->devicePixelRatio()});
-    const QRect frame = Forms::placeOnScreen(bounds, screens);
+    const QRect frame = forms::placeOnScreen(bounds, screens);
     if (frame != bounds)
         SetBounds(frame.left(), frame.top(), frame.width(), frame.height());
 }
@@ -173,8 +175,7 @@ void TForm::keyPressEvent(QKeyEvent *event)
     // Alt with a key that no accelerator took: in a layout without Latin letters the key gives
     // a letter of another script. Press the button whose accelerator is the Latin letter on it.
     if (event->modifiers() == Qt::AltModifier) {
-        if (const auto letter = Forms::acceleratorLetterOfKey(event->nativeScanCode(),
-                                                              QGuiApplication::platformName(),
+        if (const auto letter = forms::acceleratorLetterOfKey(platform::latinLetterOfKey(*event),
                                                               event->key(), event->text())) {
             const QKeySequence accelerator(Qt::ALT | Qt::Key(Qt::Key_A + (*letter - 'A')));
             for (QAbstractButton *button : findChildren<QAbstractButton *>()) {

@@ -11,9 +11,11 @@
 #include <memory>
 #include <type_traits>
 
+namespace forms {
 class FormDescription;
+} // namespace forms
 
-class TForm : public QScrollArea, public ControlHost
+class TForm : public QScrollArea, public forms::ControlHost
 {
     Q_OBJECT
     // The frame's place and its size, frame included.
@@ -24,7 +26,7 @@ class TForm : public QScrollArea, public ControlHost
     // The font, and the colour of the area that holds the controls: controls without their own
     // take them.
     Q_PROPERTY(TFont Font READ Font WRITE SetFont)
-    Q_PROPERTY(Forms::TColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(forms::TColor Color READ Color WRITE SetColor)
     // Whether the controls show their hints, unless they say otherwise.
     Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
     Q_PROPERTY(QString Caption READ windowTitle WRITE setWindowTitle)
@@ -45,7 +47,7 @@ public:
     // ":/forms/<class name>.dfm". Without one, or with one that cannot be read, the program ends
     // with a message that says what is wrong.
     void ReadDescription();
-    void ReadDescription(const FormDescription &description);
+    void ReadDescription(const forms::FormDescription &description);
 
     // The area under the frame that holds the controls.
     QWidget *ClientArea() const { return widget(); }
@@ -72,13 +74,13 @@ public:
     void SetHeight(int height) { SetBounds(x(), y(), Width(), height); }
     TFont Font() const { return properties_.font(); }
     void SetFont(const TFont &font) { properties_.setFont(font); }
-    Forms::TColor Color() const { return properties_.color(); }
-    void SetColor(Forms::TColor color);
+    TColor Color() const { return properties_.color(); }
+    void SetColor(TColor color);
     bool ShowHint() const override { return properties_.showHint(); }
     void SetShowHint(bool show);
 
     // The colours that the form's controls take unless they have their own.
-    const ControlColors &colors() const override { return properties_.colors(); }
+    const forms::ControlColors &colors() const override { return properties_.colors(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -100,5 +102,6 @@ private:
     bool framed_ = false;
     // The form's text colour, and its background as the background of its text; the area
     // that holds the controls paints the background.
-    ControlProperties properties_{this, {}, QPalette::WindowText, ControlColors::OwnOnly};
+    forms::ControlProperties properties_{
+        this, {}, QPalette::WindowText, forms::ControlColors::OwnOnly};
 };

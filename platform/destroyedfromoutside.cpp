@@ -21,7 +21,9 @@ DestroyedFromOutside::~DestroyedFromOutside()
 
 bool DestroyedFromOutside::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
 {
-    // The window's native window is its handle's: asked without one, winId() would make one.
+    // A window without a native window of its own (not yet made, or destroyed by the toolkit,
+    // whose report comes after) has not been destroyed by another program; asked for its id
+    // without one, winId() would make one.
     const std::optional<WId> destroyed = x11::destroyedWindow(eventType, message);
     if (destroyed && window_ && window_->handle() && window_->winId() == *destroyed)
         QCoreApplication::exit(EXIT_FAILURE);

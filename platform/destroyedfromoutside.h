@@ -9,8 +9,8 @@
 namespace platform {
 
 // While it exists, ends the event loop with status 1 when another program destroys `window`'s
-// native window. A destruction the toolkit makes itself, as the program closes the window, is no
-// such event: the window has no native window of its own by the time the report comes.
+// native window. A destruction the toolkit makes itself is no such event: the window has no
+// native window, or a new one, by the time the report comes.
 class DestroyedFromOutside : public QAbstractNativeEventFilter
 {
 public:

@@ -1,11 +1,9 @@
 // The application object: the toolkit sees only the program's name, the forms and the toolkit are
 // gone when Run returns, Run without a form ends at once, the program's icon and desktop entry
-// name; and the one line that says why the toolkit could not start. The test makes and ends the
-// toolkit itself, as the program does.
+// name. The test makes and ends the toolkit itself, as the program does.
 #include "ui/Unit1.h"
 
 #include "forms/tapplication.h"
-#include "platform/startmessages.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -34,16 +32,14 @@ private slots:
     void runEndsWhenTheMainFormCloses();
     void runWithoutAFormEndsAtOnce();
     void referenceIsNotKept();
-    void startFailure_data();
-    void startFailure();
 
 private:
     // As a user might start the program: arguments that the toolkit would take for its own.
     char program_[32] = "/opt/bin/horoscope";
-    char platform_[16] = "-platform";
+    char platformOption_[16] = "-platform";
     char minimal_[16] = "minimal";
     char reverse_[16] = "-reverse";
-    char *argv_[5] = {program_, platform_, minimal_, reverse_, nullptr};
+    char *argv_[5] = {program_, platformOption_, minimal_, reverse_, nullptr};
 };
 
 // A test that failed half-way leaves the toolkit and its forms: they are ended here, so that the
@@ -159,69 +155,6 @@ void tst_Application::referenceIsNotKept()
     QTimer::singleShot(0, form, &QWidget::close);
     QCOMPARE(Application.Run(), 0);
     QVERIFY(form.isNull());
-}
-
-// The toolkit's messages as Qt 6.4 gives them, up to and including the fatal one.
-void tst_Application::startFailure_data()
-{
-    QTest::addColumn<QStringList>("said"); // category, then text, for each message
-    QTest::addColumn<QString>("display");
-    QTest::addColumn<QString>("wayland");
-    QTest::addColumn<QString>("line");
-
-    const QString fatal = u"This application failed to start because no Qt platform plugin could "
-                          "be initialized. Reinstalling the application may fix this problem.\n\n"
-                          "Available platform plugins are: offscreen, wayland, xcb.\n"_s;
-    const QString xcbFound = u"Could not load the Qt platform plugin \"xcb\" in \"\" even though "
-                             "it was found."_s;
-    QTest::newRow("no display set")
-        << QStringList{u"qt.qpa.xcb"_s,    u"could not connect to display "_s,
-                       u"qt.qpa.plugin"_s, xcbFound,
-                       u"default"_s,       fatal}
-        << QString() << QString() << u"no display: neither DISPLAY nor WAYLAND_DISPLAY is set"_s;
-    QTest::newRow("a display that cannot be opened")
-        << QStringList{u"qt.qpa.xcb"_s,    u"could not connect to display :77"_s,
-                       u"qt.qpa.plugin"_s, xcbFound,
-                       u"default"_s,       fatal}
-        << u":77"_s << QString()
-        << u"the Qt platform plugin \"xcb\" cannot start: could not connect to display :77"_s;
-    QTest::newRow("a Wayland display that cannot be opened")
-        << QStringList{QString(),
-                       u"Failed to create wl_display (No such file or directory)"_s,
-                       u"qt.qpa.plugin"_s,
-                       u"Could not load the Qt platform plugin \"wayland\" in \"\" even though it "
-                       "was found."_s,
-                       u"default"_s,
-                       fatal}
-        << QString() << u"wayland-9"_s
-        << u"the Qt platform plugin \"wayland\" cannot start: Failed to create wl_display (No "
-           "such file or directory)"_s;
-    const QStringList notFound = {
-        u"qt.qpa.plugin"_s, u"Could not find the Qt platform plugin \"nonexistent\" in \"\""_s,
-        u"default"_s, fatal};
-    const QString notInstalled = u"the Qt platform plugin \"nonexistent\" is not installed; "
-                                 "available platform plugins are: offscreen, wayland, xcb."_s;
-    QTest::newRow("no such plugin, with a display")
-        << notFound << u":77"_s << QString() << notInstalled;
-    QTest::newRow("no such plugin, nor a display")
-        << notFound << QString() << QString() << notInstalled;
-    QTest::newRow("found, and could not load")
-        << QStringList{u"qt.qpa.plugin"_s, xcbFound, u"default"_s, fatal} << u":77"_s << QString()
-        << xcbFound;
-    QTest::newRow("a fatal message of another kind")
-        << QStringList{u"default"_s, u"QXcbConnection: no screens available"_s} << u":77"_s
-        << QString() << u"QXcbConnection: no screens available"_s;
-}
-
-void tst_Application::startFailure()
-{
-    QFETCH(QStringList, said);
-    QFETCH(QString, display);
-    QFETCH(QString, wayland);
-    QList<platform::StartMessages::Message> messages;
-    for (qsizetype i = 0; i + 1 < said.size(); i += 2)
-        messages.append({said[i], said[i + 1]});
-    QTEST(platform::StartMessages::failure(messages, display, wayland), "line");
 }
 
 QTEST_APPLESS_MAIN(tst_Application)

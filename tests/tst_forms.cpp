@@ -1,7 +1,6 @@
 // The forms layer on its own: reading descriptions, building a form from one and reporting what it
 // cannot build, and the label's sizing.
 #include "forms/controls/controlcolors.h"
-#include "forms/controls/physicalkey.h"
 #include "forms/controls/tlabel.h"
 #include "forms/controls/tlistbox.h"
 #include "forms/description/formbuilder.h"
@@ -63,8 +62,10 @@ protected:
     }
 
 private:
-    ControlProperties control_{
-        this, {QPalette::Window}, QPalette::WindowText, ControlColors::FormTextAndBackground};
+    forms::ControlProperties control_{this,
+                                      {QPalette::Window},
+                                      QPalette::WindowText,
+                                      forms::ControlColors::FormTextAndBackground};
 };
 
 // A form whose description, built into this test, is broken.
@@ -90,8 +91,6 @@ private slots:
     void brokenBuiltInDescriptionIsFatal_data();
     void brokenBuiltInDescriptionIsFatal();
     void labelSizesToItsText();
-    void latinLetterOfKey_data();
-    void latinLetterOfKey();
     void legibleText_data();
     void legibleText();
     void coloursOutlastAStyle();
@@ -120,7 +119,7 @@ public:
 
 void tst_Forms::parse()
 {
-    const auto description = FormDescription::Parse(uR"(
+    const auto description = forms::FormDescription::parse(uR"(
         // a comment
         object Main: TFixtureForm
           Caption = 'It''s here' Left = -5
@@ -143,10 +142,10 @@ void tst_Forms::parse()
     QCOMPARE(description->properties[1].value.integer, -5);
     QCOMPARE(description->properties[2].name, u"Font.Style"_s);
     QCOMPARE(description->properties[2].value.items, (QStringList{u"fsBold"_s, u"fsItalic"_s}));
-    QCOMPARE(description->properties[3].value.type, FormDescription::Value::Set);
+    QCOMPARE(description->properties[3].value.type, forms::FormDescription::Value::Set);
     QVERIFY(description->properties[3].value.items.isEmpty());
     // Where each starts, for the messages about them: line and column.
-    const auto at = [](FormDescription::Position position) {
+    const auto at = [](forms::FormDescription::Position position) {
         return QPoint(position.line, position.column);
     };
     QCOMPARE(at(description->position), QPoint(3, 9));
@@ -155,10 +154,10 @@ void tst_Forms::parse()
     QCOMPARE(at(description->children.front().position), QPoint(7, 11));
 
     QCOMPARE(description->children.size(), 1);
-    const FormDescription &list = description->children.front();
+    const forms::FormDescription &list = description->children.front();
     QCOMPARE(list.className, u"TListBox"_s);
     QCOMPARE(list.properties[0].value.items, (QStringList{u"one"_s, u" two "_s}));
-    QCOMPARE(list.properties[1].value.type, FormDescription::Value::Name);
+    QCOMPARE(list.properties[1].value.type, forms::FormDescription::Value::Name);
     QCOMPARE(list.properties[1].value.text, u"ListClick"_s);
 }
 
@@ -203,7 +202,7 @@ void tst_Forms::parseFaults()
     QFETCH(QString, text);
     QFETCH(QString, error);
     QString reported;
-    QVERIFY(!FormDescription::Parse(text, &reported));
+    QVERIFY(!forms::FormDescription::parse(text, &reported));
     QCOMPARE(reported, error);
 }
 
@@ -211,7 +210,7 @@ void tst_Forms::build()
 {
     QTest::failOnWarning(QRegularExpression(u".*"_s));
     TFixtureForm form;
-    form.ReadDescription(*FormDescription::Parse(uR"(
+    form.ReadDescription(*forms::FormDescription::parse(uR"(
         object Main: TFixtureForm
           Left = 10 Top = 20 Width = 300 Height = 200
           Caption = 'Main'
@@ -256,7 +255,7 @@ void tst_Forms::listColours()
 {
     QTest::failOnWarning(QRegularExpression(u".*"_s));
     TFixtureForm form;
-    form.ReadDescription(*FormDescription::Parse(uR"(
+    form.ReadDescription(*forms::FormDescription::parse(uR"(
         object Main: TFixtureForm
           object List: TListBox
             Left = 0 Top = 0 Width = 100 Height = 80
@@ -279,7 +278,7 @@ void tst_Forms::listColours()
 void tst_Forms::fieldIsSetBeforeEventsAreBound()
 {
     TFixtureForm form;
-    form.ReadDescription(*FormDescription::Parse(
+    form.ReadDescription(*forms::FormDescription::parse(
         u"object Main: TFixtureForm object Early: TListBox OnClick = ListClick end end"_s));
     QVERIFY(form.Early);
     QCOMPARE(form.clicks, 0);
@@ -331,13 +330,13 @@ void tst_Forms::buildFaults()
     QFETCH(QString, object);
     QFETCH(QString, fault);
     const auto description =
-        FormDescription::Parse(u"object Main: TFixtureForm "_s + object + u" end"_s);
+        forms::FormDescription::parse(u"object Main: TFixtureForm "_s + object + u" end"_s);
     QVERIFY(description);
 
     // The check that the build runs finds what building finds, without building.
     QStringList found;
-    for (const FormBuilder::Fault &each :
-         FormBuilder::check(TFixtureForm::staticMetaObject, *description))
+    for (const forms::FormBuilder::Fault &each :
+         forms::FormBuilder::check(TFixtureForm::staticMetaObject, *description))
         found.append(each.toString());
     QCOMPARE(found, QStringList{fault});
 
@@ -361,7 +360,7 @@ void tst_Forms::buildWarningsHaveTheirCategory()
 {
     // The layer's warnings can be turned off, or on, by their category, which is named after the
     // program.
-    const auto description = FormDescription::Parse(
+    const auto description = forms::FormDescription::parse(
         u"object Main: TFixtureForm object List: TListBox Sorted = True end end"_s);
     QLoggingCategory::setFilterRules(QStringLiteral(HOROSCOPE_APP_ID ".forms.warning=false"));
     const auto restore = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
@@ -443,35 +442,6 @@ void tst_Forms::labelSizesToItsText()
     QCOMPARE(shown.size(), QSize(metrics.horizontalAdvance(u' '), metrics.height()));
 }
 
-void tst_Forms::latinLetterOfKey_data()
-{
-    QTest::addColumn<QString>("platform");
-    QTest::addColumn<quint32>("scanCode");
-    QTest::addColumn<QString>("letter"); // empty for none
-
-    QTest::newRow("X11 C") << u"xcb"_s << 54u << u"C"_s;
-    QTest::newRow("X11 Q") << u"xcb"_s << 24u << u"Q"_s;
-    QTest::newRow("X11 M") << u"xcb"_s << 58u << u"M"_s;
-    QTest::newRow("X11 Escape") << u"xcb"_s << 9u << QString();
-    QTest::newRow("X11 below the codes") << u"xcb"_s << 0u << QString();
-    QTest::newRow("Wayland C") << u"wayland"_s << 54u << u"C"_s;
-    QTest::newRow("Wayland with EGL C") << u"wayland-egl"_s << 54u << u"C"_s;
-    QTest::newRow("Windows C") << u"windows"_s << 0x2Eu << u"C"_s;
-    QTest::newRow("Windows A") << u"windows"_s << 0x1Eu << u"A"_s;
-    QTest::newRow("Windows digit 1") << u"windows"_s << 0x02u << QString();
-    QTest::newRow("macOS: codes unknown") << u"cocoa"_s << 54u << QString();
-    QTest::newRow("offscreen: codes unknown") << u"offscreen"_s << 54u << QString();
-}
-
-void tst_Forms::latinLetterOfKey()
-{
-    QFETCH(QString, platform);
-    QFETCH(quint32, scanCode);
-    QFETCH(QString, letter);
-    const auto found = Forms::latinLetterOfKey(scanCode, platform);
-    QCOMPARE(found ? QString(QChar::fromLatin1(*found)) : QString(), letter);
-}
-
 void tst_Forms::legibleText_data()
 {
     QTest::addColumn<QColor>("text");
@@ -496,15 +466,15 @@ void tst_Forms::legibleText()
     QFETCH(QColor, text);
     QFETCH(QColor, background);
     QFETCH(QColor, drawn);
-    QCOMPARE(Forms::legibleOn(text, background), drawn);
-    QVERIFY(qAbs(Forms::contrastRatio(QColor(0, 0, 0), QColor(255, 255, 255)) - 21.0) < 1e-9);
-    QCOMPARE(Forms::contrastRatio(text, text), 1.0);
+    QCOMPARE(forms::legibleOn(text, background), drawn);
+    QVERIFY(qAbs(forms::contrastRatio(QColor(0, 0, 0), QColor(255, 255, 255)) - 21.0) < 1e-9);
+    QCOMPARE(forms::contrastRatio(text, text), 1.0);
 }
 
 void tst_Forms::coloursOutlastAStyle()
 {
     TFixtureForm form;
-    form.ReadDescription(*FormDescription::Parse(uR"(
+    form.ReadDescription(*forms::FormDescription::parse(uR"(
         object Main: TFixtureForm
           Color = clYellow Font.Color = clWindowText
           object Quiet: TLabel Caption = 'x' end
@@ -527,7 +497,7 @@ void tst_Forms::coloursOutlastAStyle()
     QCOMPARE(form.List->palette().color(QPalette::Base),
              QApplication::palette(form.List).color(QPalette::Base));
     // A system text colour on the fixed yellow stays legible, whatever the style made of it.
-    QVERIFY(Forms::contrastRatio(form.Quiet->palette().color(QPalette::WindowText),
+    QVERIFY(forms::contrastRatio(form.Quiet->palette().color(QPalette::WindowText),
                                  QColor(255, 255, 0)) >= 4.5);
 
     // The theme turns dark while the program runs: the list follows its theme's palette for
@@ -557,7 +527,7 @@ void tst_Forms::controlWithItsOwnEventsKeepsItsColours()
 {
     TFixtureForm form;
     auto *control = new TFixtureControl(form.ClientArea());
-    control->SetColor(Forms::clRed);
+    control->SetColor(clRed);
     RepaintingStyle style;
     control->setStyle(&style);
     // The style paints the control in its own colours as it polishes it, which it does before
@@ -589,7 +559,7 @@ void tst_Forms::hintsFollowTheForm()
     QFETCH(bool, shown);
     QTest::failOnWarning(QRegularExpression(u".*"_s));
     TFixtureForm form;
-    form.ReadDescription(*FormDescription::Parse(
+    form.ReadDescription(*forms::FormDescription::parse(
         u"object Main: TFixtureForm ShowHint = %1 object Quiet: TLabel Hint = 'a hint' %2 end end"_s
             .arg(formShows ? u"False"_s : u"True"_s, own)));
     QVERIFY(form.Quiet);

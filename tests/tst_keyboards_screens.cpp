@@ -1,8 +1,9 @@
 // The forms layer's decisions that depend on the user's desktop, over tables of what desktops
 // give: which accelerator Alt with a key stands for in each keyboard layout, and where the window
 // opens on screens of each size and density.
-#include "forms/controls/physicalkey.h"
+#include "forms/acceleratorletter.h"
 #include "forms/screenplacement.h"
+#include "platform/physicalkey.h"
 
 #include <QTest>
 
@@ -26,7 +27,7 @@ void tst_KeyboardsScreens::acceleratorLetterOfKey_data()
     // A key pressed with Alt, by its X11 key code, and what the layout gives it (Qt's key code
     // and text, as Qt's xcb platform reports them); the letter whose accelerator the key stands
     // for beyond the one Qt matches by the key itself, or nothing.
-    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("qpaPlatform");
     QTest::addColumn<quint32>("code");
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("text");
@@ -68,12 +69,13 @@ void tst_KeyboardsScreens::acceleratorLetterOfKey_data()
 
 void tst_KeyboardsScreens::acceleratorLetterOfKey()
 {
-    QFETCH(QString, platform);
+    QFETCH(QString, qpaPlatform);
     QFETCH(quint32, code);
     QFETCH(int, key);
     QFETCH(QString, text);
     QFETCH(QString, letter);
-    const auto found = Forms::acceleratorLetterOfKey(code, platform, key, text);
+    const auto found =
+        forms::acceleratorLetterOfKey(platform::latinLetterOfKey(code, qpaPlatform), key, text);
     QCOMPARE(found ? QString(QChar::fromLatin1(*found)) : QString(), letter);
 }
 
@@ -122,7 +124,7 @@ void tst_KeyboardsScreens::placeOnScreen()
     QFETCH(QRect, placed);
     const QSize screen(qRound(pixels.width() / scale), qRound(pixels.height() / scale));
     const QRect available(0, panel, screen.width(), screen.height() - panel);
-    const QRect found = Forms::placeOnScreen(QRect(178, 116, 599, 459), {{available, scale}});
+    const QRect found = forms::placeOnScreen(QRect(178, 116, 599, 459), {{available, scale}});
     QCOMPARE(found, placed);
     // All of it on the screen's whole pixels.
     QVERIFY(found.right() + 1 <= pixels.width() / scale);
@@ -165,10 +167,10 @@ void tst_KeyboardsScreens::placeAmongScreens()
 {
     QFETCH(QList<QRect>, screens);
     QFETCH(QRect, placed);
-    QList<Forms::ScreenArea> areas;
+    QList<forms::ScreenArea> areas;
     for (const QRect &screen : screens)
         areas.append({screen, 1.0});
-    QCOMPARE(Forms::placeOnScreen(QRect(178, 116, 599, 459), areas), placed);
+    QCOMPARE(forms::placeOnScreen(QRect(178, 116, 599, 459), areas), placed);
 }
 
 QTEST_APPLESS_MAIN(tst_KeyboardsScreens)

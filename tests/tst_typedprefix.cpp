@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Whether `row` begins with what was typed, asked as the list asks it.
-bool Matches(const TypedPrefix &prefix, const QString &row)
+bool Matches(const forms::TypedPrefix &prefix, const QString &row)
 {
     return prefix.fits() && row.startsWith(prefix.text(), Qt::CaseInsensitive);
 }
@@ -70,7 +70,7 @@ void tst_TypedPrefix::answersAsTheWholeText()
     // row, which text typed past the longest row must not match even where it begins with it.
     const QStringList candidates = rows + QStringList{u""_s, u"скорпионище"_s, u"Р"_s};
 
-    TypedPrefix prefix;
+    forms::TypedPrefix prefix;
     QString whole;
     for (const QString &key : typing) {
         if (key == u"\b") {
@@ -99,7 +99,7 @@ void tst_TypedPrefix::heldKeyKeepsNoMore()
     // but the first.
     const qsizetype longest = 8;
     const int repeats = 30 * 3600;
-    TypedPrefix prefix;
+    forms::TypedPrefix prefix;
     for (int i = 0; i < repeats; ++i)
         prefix.append(u"с", longest);
     QVERIFY(!prefix.fits());

@@ -20,17 +20,17 @@ namespace {
 
 // The window shows the rows as its description gives them; the day texts are found by the rows'
 // positions in horoscope::SignNames.
-QList<FormBuilder::Fault> signNamesDiffer(const FormDescription &form)
+QList<forms::FormBuilder::Fault> signNamesDiffer(const forms::FormDescription &form)
 {
     const auto list =
         std::find_if(form.children.begin(), form.children.end(),
-                     [](const FormDescription &child) { return child.name == u"ListBox1"; });
+                     [](const forms::FormDescription &child) { return child.name == u"ListBox1"; });
     if (list == form.children.end())
         return {{form.position, form.name, u"there is no ListBox1 for the sign names"_s}};
     QStringList names;
     for (const std::string_view name : horoscope::SignNames)
         names.append(QString::fromUtf8(name.data(), qsizetype(name.size())));
-    for (const FormDescription::Property &property : list->properties) {
+    for (const forms::FormDescription::Property &property : list->properties) {
         if (property.name == u"Items.Strings") {
             if (property.value.items == names)
                 return {};
@@ -56,14 +56,16 @@ int main(int argc, char **argv)
         return 1;
     }
     QString error;
-    const auto description = FormDescription::Parse(QString::fromUtf8(file.readAll()), &error);
+    const auto description =
+        forms::FormDescription::parse(QString::fromUtf8(file.readAll()), &error);
     if (!description) {
         std::fprintf(stderr, "%s:%s\n", argv[1], qUtf8Printable(error));
         return 1;
     }
-    const QList<FormBuilder::Fault> faults =
-        FormBuilder::check(TForm1::staticMetaObject, *description) + signNamesDiffer(*description);
-    for (const FormBuilder::Fault &fault : faults)
+    const QList<forms::FormBuilder::Fault> faults =
+        forms::FormBuilder::check(TForm1::staticMetaObject, *description) +
+        signNamesDiffer(*description);
+    for (const forms::FormBuilder::Fault &fault : faults)
         std::fprintf(stderr, "%s:%s\n", argv[1], qUtf8Printable(fault.toString()));
     return faults.isEmpty() ? 0 : 1;
 }

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace forms {
+
 namespace {
 
 double relativeLuminance(const QColor &color)
@@ -20,17 +22,17 @@ double relativeLuminance(const QColor &color)
            0.0722 * linear(rgb.blueF());
 }
 
-QColor resolve(Forms::TColor color, const QWidget *widget)
+QColor resolve(TColor color, const QWidget *widget)
 {
-    const Forms::ColorValue value = Forms::colorValue(color);
+    const ColorValue value = colorValue(color);
     if (const auto *fixed = std::get_if<QColor>(&value))
         return *fixed;
     return QApplication::palette(widget).color(std::get<QPalette::ColorRole>(value));
 }
 
-bool isSystem(std::optional<Forms::TColor> color)
+bool isSystem(std::optional<TColor> color)
 {
-    return color && std::holds_alternative<QPalette::ColorRole>(Forms::colorValue(*color));
+    return color && std::holds_alternative<QPalette::ColorRole>(colorValue(*color));
 }
 
 // Gives `widget` the colour in these roles, in every colour group; a palette that has it already
@@ -54,14 +56,14 @@ void setColor(QWidget *widget, const QList<QPalette::ColorRole> &roles, const QC
 
 } // namespace
 
-double Forms::contrastRatio(const QColor &first, const QColor &second)
+double contrastRatio(const QColor &first, const QColor &second)
 {
     const double a = relativeLuminance(first);
     const double b = relativeLuminance(second);
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
-QColor Forms::legibleOn(const QColor &text, const QColor &background)
+QColor legibleOn(const QColor &text, const QColor &background)
 {
     if (contrastRatio(text, background) >= 4.5)
         return text;
@@ -77,13 +79,13 @@ ControlColors::ControlColors(QWidget *control, QList<QPalette::ColorRole> backgr
 {
 }
 
-void ControlColors::setBackground(Forms::TColor color)
+void ControlColors::setBackground(TColor color)
 {
     background_ = color;
     apply();
 }
 
-void ControlColors::setText(std::optional<Forms::TColor> color)
+void ControlColors::setText(std::optional<TColor> color)
 {
     text_ = color;
     apply();
@@ -121,16 +123,18 @@ void ControlColors::apply()
         if (!control_->autoFillBackground())
             control_->setAutoFillBackground(true);
     }
-    const std::optional<Forms::TColor> text = text_ ? text_ : form ? form->text_ : std::nullopt;
+    const std::optional<TColor> text = text_ ? text_ : form ? form->text_ : std::nullopt;
     if (!text)
         return;
-    std::optional<Forms::TColor> textBackground = background_;
+    std::optional<TColor> textBackground = background_;
     if (!textBackground && form && inheritance_ == FormTextAndBackground)
         textBackground = form->background_;
     QColor color = resolve(*text, control_);
     // A system colour on a fixed background: the theme chose the colour for its own
     // backgrounds, not for this one.
     if (isSystem(text) && textBackground && !isSystem(textBackground))
-        color = Forms::legibleOn(color, std::get<QColor>(Forms::colorValue(*textBackground)));
+        color = legibleOn(color, std::get<QColor>(colorValue(*textBackground)));
     setColor(control_, {textRole_}, color);
 }
+
+} // namespace forms

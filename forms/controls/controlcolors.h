@@ -15,6 +15,8 @@
 class QEvent;
 class QWidget;
 
+namespace forms {
+
 class ControlColors
 {
 public:
@@ -27,10 +29,10 @@ public:
     ControlColors(QWidget *control, QList<QPalette::ColorRole> backgroundRoles,
                   QPalette::ColorRole textRole, Inheritance inheritance);
 
-    std::optional<Forms::TColor> background() const { return background_; }
-    void setBackground(Forms::TColor color);
-    std::optional<Forms::TColor> text() const { return text_; }
-    void setText(std::optional<Forms::TColor> color);
+    std::optional<TColor> background() const { return background_; }
+    void setBackground(TColor color);
+    std::optional<TColor> text() const { return text_; }
+    void setText(std::optional<TColor> color);
 
     // Whether an event may have changed what is drawn: a polish, a change of style or palette, a
     // show. Each widget whose palette changes hears of it.
@@ -51,11 +53,9 @@ private:
     QList<QPalette::ColorRole> backgroundRoles_;
     QPalette::ColorRole textRole_;
     Inheritance inheritance_;
-    std::optional<Forms::TColor> background_;
-    std::optional<Forms::TColor> text_;
+    std::optional<TColor> background_;
+    std::optional<TColor> text_;
 };
-
-namespace Forms {
 
 // WCAG 2's contrast ratio of two colours, from 1 (the same) to 21 (black and white).
 double contrastRatio(const QColor &first, const QColor &second);
@@ -64,4 +64,4 @@ double contrastRatio(const QColor &first, const QColor &second);
 // whichever contrasts more with it.
 QColor legibleOn(const QColor &text, const QColor &background);
 
-} // namespace Forms
+} // namespace forms

@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QWidget>
 
+namespace forms {
+
 class ControlColors;
 
 class ControlHost
@@ -34,3 +36,5 @@ public:
 protected:
     ~ControlHost() = default; // a host is not destroyed as one
 };
+
+} // namespace forms

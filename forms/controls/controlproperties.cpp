@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace forms {
+
 ControlProperties::ControlProperties(QWidget *control, QList<QPalette::ColorRole> backgroundRoles,
                                      QPalette::ColorRole textRole,
                                      ControlColors::Inheritance inheritance)
@@ -94,3 +96,5 @@ void ControlProperties::setTabOrder(int order)
     for (std::size_t i = 1; i < ordered.size(); ++i)
         QWidget::setTabOrder(ordered[i - 1].second, ordered[i].second);
 }
+
+} // namespace forms

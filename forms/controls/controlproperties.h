@@ -16,6 +16,8 @@
 
 class QWidget;
 
+namespace forms {
+
 // It watches its control's events: the colours are applied again after those that may have
 // changed what is drawn, and the hint is shown or hidden again when the form's ShowHint changes.
 class ControlProperties : public QObject
@@ -28,8 +30,8 @@ public:
 
     TFont font() const;
     void setFont(const TFont &font);
-    Forms::TColor color() const { return colors_.background().value_or(Forms::clBtnFace); }
-    void setColor(Forms::TColor color) { colors_.setBackground(color); }
+    TColor color() const { return colors_.background().value_or(clBtnFace); }
+    void setColor(TColor color) { colors_.setBackground(color); }
     const ControlColors &colors() const { return colors_; }
 
     // The hint shows as a tooltip, and a screen reader reads it as the control's description. A
@@ -54,6 +56,8 @@ private:
     int tabOrder_ = -1;
 };
 
+} // namespace forms
+
 // clang-format off
 #define FORMS_CONTROL()                                                                            \
     Q_PROPERTY(int Left READ x WRITE SetLeft)                                                      \
@@ -61,7 +65,7 @@ private:
     Q_PROPERTY(int Width READ width WRITE SetWidth)                                                \
     Q_PROPERTY(int Height READ height WRITE SetHeight)                                             \
     Q_PROPERTY(TFont Font READ Font WRITE SetFont)                                                 \
-    Q_PROPERTY(Forms::TColor Color READ Color WRITE SetColor)                                      \
+    Q_PROPERTY(forms::TColor Color READ Color WRITE SetColor)                                      \
     Q_PROPERTY(QString Hint READ Hint WRITE SetHint)                                               \
     Q_PROPERTY(QString AccessibleName READ accessibleName WRITE setAccessibleName)                 \
     Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)                                      \
@@ -73,8 +77,8 @@ private:
     void SetHeight(int height) { resize(width(), height); }                                        \
     TFont Font() const { return control_.font(); }                                                 \
     void SetFont(const TFont &font) { control_.setFont(font); }                                    \
-    Forms::TColor Color() const { return control_.color(); }                                       \
-    void SetColor(Forms::TColor color) { control_.setColor(color); }                               \
+    TColor Color() const { return control_.color(); }                                       \
+    void SetColor(TColor color) { control_.setColor(color); }                               \
     QString Hint() const { return control_.hint(); }                                               \
     void SetHint(const QString &hint) { control_.setHint(hint); }                                  \
     bool ShowHint() const { return control_.showHint(); }                                          \

@@ -1,5 +1,5 @@
 #include "logging.h"
 
-namespace Forms {
+namespace forms {
 Q_LOGGING_CATEGORY(lcForms, FORMS_LOGGING_CATEGORY)
-} // namespace Forms
+} // namespace forms

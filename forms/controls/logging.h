@@ -4,6 +4,6 @@
 
 #include <QLoggingCategory>
 
-namespace Forms {
+namespace forms {
 Q_DECLARE_LOGGING_CATEGORY(lcForms)
-} // namespace Forms
+} // namespace forms

@@ -29,6 +29,6 @@ private:
     void kindClick();
 
     TBitBtnKind kind_ = bkCustom;
-    ControlProperties control_{
-        this, {QPalette::Button}, QPalette::ButtonText, ControlColors::FormText};
+    forms::ControlProperties control_{
+        this, {QPalette::Button}, QPalette::ButtonText, forms::ControlColors::FormText};
 };

@@ -2,7 +2,7 @@
 
 #include <array>
 
-Forms::ColorValue Forms::colorValue(TColor color)
+forms::ColorValue forms::colorValue(TColor color)
 {
     static const std::array<QColor, clWhite + 1> fixed = {
         QColor(0, 0, 0),       QColor(128, 0, 0),   QColor(0, 128, 0),   QColor(128, 128, 0),

@@ -8,7 +8,7 @@
 
 #include <variant>
 
-namespace Forms {
+namespace forms {
 Q_NAMESPACE
 
 enum TColor {
@@ -39,4 +39,11 @@ using ColorValue = std::variant<QColor, QPalette::ColorRole>;
 
 ColorValue colorValue(TColor color);
 
-} // namespace Forms
+} // namespace forms
+
+// TColor and its values keep the class library's global names. They are declared in the
+// namespace for Qt's meta-object system, which lets a description name them (Color = clRed) and
+// knows enumerations only of a class or a namespace; properties name the type as forms::TColor,
+// as the meta-object system looks it up.
+using forms::TColor;
+using enum forms::TColor;

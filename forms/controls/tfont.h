@@ -15,7 +15,7 @@ class TFont
     Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(int Height READ Height WRITE SetHeight)
     Q_PROPERTY(TFontStyles Style READ Style WRITE SetStyle)
-    Q_PROPERTY(Forms::TColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(forms::TColor Color READ Color WRITE SetColor)
 
 public:
     enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
@@ -23,7 +23,7 @@ public:
     Q_FLAG(TFontStyles)
 
     TFont() = default;
-    TFont(const QFont &font, std::optional<Forms::TColor> color) : font_(font), color_(color) {}
+    TFont(const QFont &font, std::optional<TColor> color) : font_(font), color_(color) {}
 
     QString Name() const { return font_.family(); }
     void SetName(const QString &name);
@@ -31,15 +31,15 @@ public:
     void SetHeight(int height) { font_.setPixelSize(height); }
     TFontStyles Style() const;
     void SetStyle(TFontStyles style);
-    Forms::TColor Color() const { return color_.value_or(Forms::clWindowText); }
-    void SetColor(Forms::TColor color) { color_ = color; }
+    TColor Color() const { return color_.value_or(clWindowText); }
+    void SetColor(TColor color) { color_ = color; }
 
     const QFont &font() const { return font_; }
     // The text's colour, if one was given; without one a control takes its form's.
-    std::optional<Forms::TColor> color() const { return color_; }
+    std::optional<TColor> color() const { return color_; }
 
 private:
     QFont font_;
-    std::optional<Forms::TColor> color_;
+    std::optional<TColor> color_;
 };
 Q_DECLARE_OPERATORS_FOR_FLAGS(TFont::TFontStyles)

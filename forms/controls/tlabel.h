@@ -33,8 +33,10 @@ protected:
 private:
     // A label paints no background of its own unless it is given a colour: its text stands on
     // its form's.
-    ControlProperties control_{
-        this, {QPalette::Window}, QPalette::WindowText, ControlColors::FormTextAndBackground};
+    forms::ControlProperties control_{this,
+                                      {QPalette::Window},
+                                      QPalette::WindowText,
+                                      forms::ControlColors::FormTextAndBackground};
 
     QString measuredText_;
     QFont measuredFont_;

@@ -1,5 +1,7 @@
 #include "tlistbox.h"
 
+#include "platform/acceleratormodifier.h"
+
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QKeyEvent>
@@ -41,12 +43,13 @@ qint64 steadyNow()
 } // namespace
 
 TListBox::TListBox(QWidget *parent)
-    : QListWidget(parent), acceleratorModifier_([this] {
+    : QListWidget(parent),
+      acceleratorModifier_(std::make_unique<platform::AcceleratorModifier>([this] {
           // An input method asks whether the focus takes its text as the focus changes and when
           // told to ask again; it must ask before it sees the key.
           if (hasFocus())
               QGuiApplication::inputMethod()->update(Qt::ImEnabled);
-      })
+      }))
 {
     setAttribute(Qt::WA_InputMethodEnabled, autoComplete_);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -60,6 +63,8 @@ TListBox::TListBox(QWidget *parent)
             emit OnClick(this);
     });
 }
+
+TListBox::~TListBox() = default;
 
 QStringList TListBox::Items() const
 {
@@ -156,7 +161,7 @@ QVariant TListBox::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImEnabled:
         // Only for keys without Alt: an input method may make text even of Alt with a letter, and
         // such a key must reach the accelerators and keyPressEvent as a key.
-        return autoComplete_ && !acceleratorModifier_.held();
+        return autoComplete_ && !acceleratorModifier_->held();
     case Qt::ImHints:
         // Only the beginning of a row's name is typed: nothing to predict or capitalise.
         return int(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase | Qt::ImhNoTextHandles);

@@ -5,14 +5,17 @@
 #include "controlproperties.h"
 #include "typedprefix.h"
 
-#include "platform/acceleratormodifier.h"
-
 #include <QListWidget>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class QInputEvent;
+
+namespace platform {
+class AcceleratorModifier;
+} // namespace platform
 
 class TListBox : public QListWidget
 {
@@ -28,6 +31,7 @@ public:
     static constexpr std::chrono::milliseconds TypeAheadPause{500};
 
     explicit TListBox(QWidget *parent = nullptr);
+    ~TListBox() override;
 
     QStringList Items() const;
     void SetItems(const QStringList &items); // in the given order: the list is never sorted
@@ -80,17 +84,17 @@ private:
     void chooseRow(int row);
 
     // Alt with a key is an accelerator: the list takes no input-method text for it.
-    platform::AcceleratorModifier acceleratorModifier_;
+    std::unique_ptr<platform::AcceleratorModifier> acceleratorModifier_;
     int itemHeight_ = 0;
     bool autoComplete_ = true;
     bool selectingQuietly_ = false;
-    TypedPrefix prefix_;
+    forms::TypedPrefix prefix_;
     std::optional<Moment> lastTyped_;
     // The platform's stamps: the last as it came, the same unwrapped, and the least difference
     // seen between the steady clock and a stamp, which places stamps on the steady clock.
     std::optional<quint32> lastStamp_;
     qint64 stampLine_ = 0;
     qint64 stampOffset_ = 0;
-    ControlProperties control_{
-        this, {QPalette::Window, QPalette::Base}, QPalette::Text, ControlColors::FormText};
+    forms::ControlProperties control_{
+        this, {QPalette::Window, QPalette::Base}, QPalette::Text, forms::ControlColors::FormText};
 };

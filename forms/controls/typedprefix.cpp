@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace forms {
+
 void TypedPrefix::append(QStringView typed, qsizetype longest)
 {
     const qsizetype kept =
@@ -23,3 +25,5 @@ void TypedPrefix::clear()
     text_.clear();
     beyond_ = 0;
 }
+
+} // namespace forms

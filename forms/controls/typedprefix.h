@@ -6,6 +6,8 @@
 
 #include <QString>
 
+namespace forms {
+
 class TypedPrefix
 {
 public:
@@ -24,3 +26,5 @@ private:
     QString text_;
     qsizetype beyond_ = 0; // characters typed past the kept text
 };
+
+} // namespace forms

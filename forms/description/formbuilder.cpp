@@ -16,6 +16,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace forms {
+
 namespace {
 
 // The classes of control that a description can name.
@@ -305,7 +307,7 @@ QString FormBuilder::Fault::toString() const
 void FormBuilder::build(QObject *form, QWidget *controlParent, const FormDescription &description)
 {
     for (const Fault &fault : Builder(*form->metaObject(), form, controlParent).build(description))
-        qCWarning(Forms::lcForms, "Form description, %s", qUtf8Printable(fault.toString()));
+        qCWarning(lcForms, "Form description, %s", qUtf8Printable(fault.toString()));
 }
 
 void FormBuilder::buildBuiltIn(QObject *form, QWidget *controlParent)
@@ -317,7 +319,7 @@ void FormBuilder::buildBuiltIn(QObject *form, QWidget *controlParent)
     if (!file.open(QIODevice::ReadOnly))
         qFatal("Form description %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
     QString error;
-    const auto description = FormDescription::Parse(QString::fromUtf8(file.readAll()), &error);
+    const auto description = FormDescription::parse(QString::fromUtf8(file.readAll()), &error);
     if (!description)
         qFatal("Form description %s:%s", qUtf8Printable(path), qUtf8Printable(error));
     build(form, controlParent, *description);
@@ -328,3 +330,5 @@ QList<FormBuilder::Fault> FormBuilder::check(const QMetaObject &form,
 {
     return Builder(form, nullptr, nullptr).build(description);
 }
+
+} // namespace forms

@@ -12,6 +12,8 @@ class QMetaObject;
 class QObject;
 class QWidget;
 
+namespace forms {
+
 class FormBuilder
 {
 public:
@@ -37,3 +39,5 @@ public:
     // What building the description onto a form of class `form` would find wrong.
     static QList<Fault> check(const QMetaObject &form, const FormDescription &description);
 };
+
+} // namespace forms

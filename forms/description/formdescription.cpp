@@ -1,5 +1,7 @@
 #include "formdescription.h"
 
+namespace forms {
+
 namespace {
 
 class Parser
@@ -236,7 +238,7 @@ private:
 
 } // namespace
 
-std::optional<FormDescription> FormDescription::Parse(QStringView text, QString *error)
+std::optional<FormDescription> FormDescription::parse(QStringView text, QString *error)
 {
     Parser parser(text);
     auto result = parser.document();
@@ -244,3 +246,5 @@ std::optional<FormDescription> FormDescription::Parse(QStringView text, QString 
         *error = parser.error();
     return result;
 }
+
+} // namespace forms

@@ -23,6 +23,8 @@
 
 #include <optional>
 
+namespace forms {
+
 class FormDescription
 {
 public:
@@ -57,5 +59,7 @@ public:
 
     // The description of one object and all it holds; on a fault, nothing and the reason after
     // the line and column it was found at, "line:column: reason".
-    static std::optional<FormDescription> Parse(QStringView text, QString *error = nullptr);
+    static std::optional<FormDescription> parse(QStringView text, QString *error = nullptr);
 };
+
+} // namespace forms

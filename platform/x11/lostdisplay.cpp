@@ -106,9 +106,9 @@ void onFault(int signal, siginfo_t *info, void *)
 LostDisplay::LostDisplay(const QString &program)
 {
     // Only for Qt's X11 platform, the first that QT_QPA_PLATFORM names or the default.
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const QByteArray qpaPlatform = qgetenv("QT_QPA_PLATFORM");
     if (QLibraryInfo::version() >= QVersionNumber(6, 5, 3) ||
-        !(platform.isEmpty() || platform.startsWith("xcb")))
+        !(qpaPlatform.isEmpty() || qpaPlatform.startsWith("xcb")))
         return;
     // The display's number as libxcb reads it from $DISPLAY for the toolkit's connection.
     char *host = nullptr;

@@ -22,8 +22,9 @@ class Memcheck(unittest.TestCase):
     def test_start_choose_close(self):
         session = XSession()
         self.addCleanup(session.close)
-        # A session bus of its own, as on a desktop: without one, the accessibility bridge has
-        # D-Bus start one, in a child process that is no part of the program.
+        # A session bus of its own, as on a desktop, so that memcheck also sees the toolkit's
+        # connection to it (which asks it for the accessibility bus): without one, the program
+        # settles on no bus and runs without that connection.
         session.session_bus()
         log = tempfile.NamedTemporaryFile(prefix="memcheck-", suffix=".log", delete=False)
         self.addCleanup(os.unlink, log.name)

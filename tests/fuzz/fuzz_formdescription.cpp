@@ -30,17 +30,17 @@ public:
     {
     }
 
-    void Check(const FormDescription &object)
+    void Check(const forms::FormDescription &object)
     {
         Require(--objects_ >= 0);
         CheckName(object.name);
         CheckName(object.className);
-        for (const FormDescription::Property &property : object.properties) {
+        for (const forms::FormDescription::Property &property : object.properties) {
             Require(--properties_ >= 0);
             CheckName(property.name);
             CheckValue(property.value);
         }
-        for (const FormDescription &child : object.children)
+        for (const forms::FormDescription &child : object.children)
             Check(child);
     }
 
@@ -52,9 +52,9 @@ private:
         Require(text_.contains(u'\'' + string.replace(u'\'', QStringLiteral("''")) + u'\''));
     }
 
-    void CheckValue(const FormDescription::Value &value)
+    void CheckValue(const forms::FormDescription::Value &value)
     {
-        using V = FormDescription::Value;
+        using V = forms::FormDescription::Value;
         switch (value.type) {
         case V::Integer:
             Require(text_.contains(QString::number(value.integer).remove(u'-')));
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::copy_n(reinterpret_cast<const char16_t *>(decoded.utf16()), length, buffer.get());
     QString error;
     const auto description =
-        FormDescription::Parse(QStringView(buffer.get(), decoded.size()), &error);
+        forms::FormDescription::parse(QStringView(buffer.get(), decoded.size()), &error);
     if (description.has_value() == !error.isEmpty())
         std::abort(); // either a description or a fault, never both nor neither
     if (description)
