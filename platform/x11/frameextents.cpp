@@ -96,25 +96,24 @@ std::optional<QMargins> requestedFrameExtents(WId window, std::chrono::milliseco
     xcb_connection_t *const toolkitConnection = toolkit ? toolkit->connection() : nullptr;
     if (!toolkitConnection)
         return std::nullopt;
-    // A round trip on the toolkit's connection: the server has made the window before another
-    // connection names it.
-    std::free(xcb_get_input_focus_reply(toolkitConnection, xcb_get_input_focus(toolkitConnection),
-                                        nullptr));
+    // Whether the manager will answer, asked on the toolkit's connection: a reply is awaited
+    // there as the toolkit awaits its own. This round trip also has the server make the window
+    // before another connection names it.
+    const auto id = xcb_window_t(window);
+    const Owned<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(
+        toolkitConnection, xcb_get_geometry(toolkitConnection, id), nullptr));
+    const xcb_atom_t request = existingAtom(toolkitConnection, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t extents = existingAtom(toolkitConnection, "_NET_FRAME_EXTENTS");
+    if (!geometry || request == XCB_NONE || extents == XCB_NONE ||
+        !supportedByManager(toolkitConnection, geometry->root, request))
+        return std::nullopt;
     // The toolkit reads the events of its connection on a thread of its own, for its event
     // loop, so the answer is awaited on a connection of this function's own to the same server:
     // $DISPLAY's, which the toolkit connects to as it is started with no arguments (toolkit.h).
+    // Atoms and windows are the server's, the same on every connection.
     const std::unique_ptr<xcb_connection_t, Disconnect> owned(xcb_connect(nullptr, nullptr));
     xcb_connection_t *connection = owned.get();
     if (xcb_connection_has_error(connection))
-        return std::nullopt;
-
-    const auto id = xcb_window_t(window);
-    const Owned<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
-    const xcb_atom_t request = existingAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
-    const xcb_atom_t extents = existingAtom(connection, "_NET_FRAME_EXTENTS");
-    if (!geometry || request == XCB_NONE || extents == XCB_NONE ||
-        !supportedByManager(connection, geometry->root, request))
         return std::nullopt;
 
     // The manager answers by setting the window's _NET_FRAME_EXTENTS; this connection hears of
