@@ -1,6 +1,6 @@
 // The toolkit started in the program's surroundings: a standard error that nobody reads, a
-// session, accessibility or input method bus that does not answer, an X server that goes away while the toolkit connects, a
-// platform that cannot start.
+// session, accessibility or input method bus that does not answer, an X server that goes away
+// while the toolkit connects, a platform that cannot start.
 #pragma once
 
 class QApplication;
