@@ -30,7 +30,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using platform::Settled;
 using namespace Qt::Literals::StringLiterals;
 
 template <auto release> struct Releaser
