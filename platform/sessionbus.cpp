@@ -305,9 +305,10 @@ InputMethod inputMethod()
 // Each greeting runs in a thread of its own, since opening a connection blocks in connect()
 // where the bus's queue of calls is full (a Unix socket) or its host does not take the call
 // (TCP), beyond any deadline, and libxcb waits for the X server without one. A greeting that
-// outlasts the deadline is left to end by itself, its connections closed: one whose connect()
-// waits on a full queue of a Unix socket never ends, and holds one thread and one descriptor for
-// the run (TCP gives up after the system's retries, about two minutes).
+// outlasts the deadline is left to end by itself, its connection closed then. With a peer whose
+// queue is full it does not end: connect() on a Unix socket waits for good (on TCP it gives up
+// after the system's retries, about two minutes), and the greeting holds one thread and one
+// descriptor for the run, beside the pipe (two descriptors) that all greetings share.
 class Greetings
 {
 public:
