@@ -15,9 +15,10 @@ run | test) ;;
 esac
 
 # Building and running: the compiler, CMake, Qt, libdbus (with pkg-config) for settling the
-# session bus, and the window's substitute font with Cyrillic. (build-essential brings dpkg-dev,
-# whose dpkg-parsechangelog scripts/package.sh asks the date.)
-packages="build-essential cmake qt6-base-dev libdbus-1-dev fonts-liberation2"
+# buses, libxcb's header for reading the display's accessibility bus, and the window's substitute
+# font with Cyrillic. (build-essential brings dpkg-dev, whose dpkg-parsechangelog
+# scripts/package.sh asks the date.)
+packages="build-essential cmake qt6-base-dev libdbus-1-dev libxcb1-dev fonts-liberation2"
 if [ "$purpose" = test ]; then
     # end-to-end tests: a private X server, a window manager, input, layouts and screenshots
     packages="$packages xvfb openbox xdotool x11-utils x11-xkb-utils imagemagick python3"
