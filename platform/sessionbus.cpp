@@ -4,22 +4,33 @@
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
 
+#include "x11/atspibus.h"
+
 #include <QByteArray>
+#include <QFile>
+#include <QStandardPaths>
 
 #include <dbus/dbus.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
-#include <future>
+#include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using namespace std::chrono_literals;
+using namespace Qt::Literals::StringLiterals;
 
 template <auto release> struct Releaser
 {
@@ -37,55 +48,167 @@ using Message = std::unique_ptr<DBusMessage, Releaser<dbus_message_unref>>;
 using PendingCall = std::unique_ptr<DBusPendingCall, Releaser<dbus_pending_call_unref>>;
 using Text = std::unique_ptr<char, Releaser<dbus_free>>;
 
-// Whether the bus at `addresses` has decided by `deadline`: it answered the Hello that every
-// client says first, or libdbus could not open any entry of the list or lost the connection
-// (then the toolkit's own connection fails as fast). libdbus's blocking calls keep no deadline
-// while authenticating, so the Hello is a pending call driven here with the time that remains.
-bool decidesBy(const QByteArray &addresses, Clock::time_point deadline)
+// The milliseconds left until `deadline`, none below 0. Only spans reach the system's waits: a
+// clock that a tool moves ahead (faketime, as reproducibility checkers use) still gives the
+// right span, where a point in time handed to the system would lie days away.
+int millisecondsUntil(Clock::time_point deadline)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    return int(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 1 << 30));
+}
+
+// What is awaited: the session bus; the accessibility bus named by its variable or, on X11, by
+// the display; the accessibility launcher on the session bus and the bus it names; the input
+// method's bus.
+enum Part { SessionBus, AccessibilityBus, AccessibilityLauncher, InputMethodBus, PartCount };
+
+// What the greeting threads tell the thread that waits for them: how many greetings of each part
+// have decided. Shared with the threads, which may outlive the wait.
+class Board
+{
+public:
+    Board()
+    {
+        if (::pipe2(wake_.data(), O_CLOEXEC | O_NONBLOCK) != 0)
+            wake_ = {-1, -1}; // then the wait lasts until the deadline
+    }
+    ~Board()
+    {
+        for (const int descriptor : wake_) {
+            if (descriptor >= 0)
+                ::close(descriptor);
+        }
+    }
+    Board(const Board &) = delete;
+    Board &operator=(const Board &) = delete;
+
+    void decided(Part part)
+    {
+        ++decided_[part];
+        (void)!::write(wake_[1], "", 1);
+    }
+    int decisions(Part part) const { return decided_[part]; }
+
+    // Waits until each part has as many decisions as `needed` says, or the deadline has passed.
+    void waitUntil(Clock::time_point deadline, const std::array<int, PartCount> &needed) const
+    {
+        for (;;) {
+            bool all = true;
+            for (int part = 0; part < PartCount; ++part)
+                all = all && decided_[part] >= needed[part];
+            const int left = millisecondsUntil(deadline);
+            if (all || left == 0)
+                return;
+            pollfd watched = {wake_[0], POLLIN, 0};
+            if (::poll(&watched, 1, left) > 0) {
+                std::array<char, 64> bytes;
+                while (::read(wake_[0], bytes.data(), bytes.size()) > 0) {
+                }
+            }
+        }
+    }
+
+private:
+    std::array<std::atomic<int>, PartCount> decided_{};
+    std::array<int, 2> wake_ = {-1, -1};
+};
+
+// A connection opened through libdbus as the toolkit opens it. A private one, unlike the shared
+// one of dbus_bus_get, does not end the program when it is lost.
+Connection open(const QByteArray &addresses)
 {
     DBusError error = DBUS_ERROR_INIT;
-    // A private connection, unlike the shared one of dbus_bus_get, does not end the program
-    // when it is lost.
-    const Connection connection(dbus_connection_open_private(addresses.constData(), &error));
+    Connection connection(dbus_connection_open_private(addresses.constData(), &error));
     dbus_error_free(&error);
-    if (!connection)
-        return true;
-    const Message hello(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS,
-                                                     DBUS_INTERFACE_DBUS, "Hello"));
+    return connection;
+}
+
+// `message` sent to be answered; none where it is not, or the connection is already lost.
+PendingCall send(DBusConnection *connection, const Message &message)
+{
     DBusPendingCall *sent = nullptr;
     // No timeout of libdbus's own: it would end the call with an error reply of its making.
-    if (!hello || !dbus_connection_send_with_reply(connection.get(), hello.get(), &sent,
-                                                   DBUS_TIMEOUT_INFINITE))
-        return true;
-    const PendingCall reply(sent); // none where the connection is already lost
-    while (reply && !dbus_pending_call_get_completed(reply.get())) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left <= 0ms)
+    if (!message ||
+        !dbus_connection_send_with_reply(connection, message.get(), &sent, DBUS_TIMEOUT_INFINITE))
+        return {};
+    return PendingCall(sent);
+}
+
+Message hello()
+{
+    return Message(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS,
+                                                DBUS_INTERFACE_DBUS, "Hello"));
+}
+
+// Whether `call` was answered, or the connection lost (an answer too: the toolkit's own
+// connection fails as fast), by `deadline`. libdbus's blocking calls keep no deadline while
+// authenticating, so the connection is driven here with the time that remains.
+bool answeredBy(DBusConnection *connection, DBusPendingCall *call, Clock::time_point deadline)
+{
+    while (call && !dbus_pending_call_get_completed(call)) {
+        const int left = millisecondsUntil(deadline);
+        if (left == 0)
             return false;
-        if (!dbus_connection_read_write_dispatch(connection.get(), int(left.count())))
+        if (!dbus_connection_read_write_dispatch(connection, left))
             return true;
     }
     return true;
 }
 
-// Opening a connection blocks in connect() where the bus's queue of calls is full (a Unix
-// socket) or its host does not take the call (TCP), beyond any deadline: the greeting runs in a
-// thread of its own, which is left to end by itself, its connection closed, if it outlasts
-// `timeout`.
-bool decidesWithin(const QByteArray &addresses, std::chrono::milliseconds timeout)
+// Whether the bus at `addresses` has decided by `deadline`: it answered the Hello that every
+// client says first, or libdbus could not open any entry of the list or lost the connection.
+bool decidesBy(const QByteArray &addresses, Clock::time_point deadline)
 {
-    const Clock::time_point deadline = Clock::now() + timeout;
-    std::promise<bool> decided;
-    std::future<bool> decision = decided.get_future();
-    std::thread greeting([addresses, deadline, decided = std::move(decided)]() mutable {
-        decided.set_value(decidesBy(addresses, deadline));
-    });
-    if (decision.wait_until(deadline) != std::future_status::ready) {
-        greeting.detach();
-        return false;
+    const Connection connection = open(addresses);
+    if (!connection)
+        return true;
+    const PendingCall reply = send(connection.get(), hello());
+    return answeredBy(connection.get(), reply.get(), deadline);
+}
+
+// The string that a method returned; empty for an error, no answer or anything else.
+QByteArray returnedString(DBusPendingCall *call)
+{
+    const Message reply(call && dbus_pending_call_get_completed(call)
+                            ? dbus_pending_call_steal_reply(call)
+                            : nullptr);
+    const char *text = nullptr;
+    if (!reply || dbus_message_get_type(reply.get()) != DBUS_MESSAGE_TYPE_METHOD_RETURN ||
+        !dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID))
+        return {};
+    return text;
+}
+
+// The session bus greeted; with `askLauncher`, the accessibility launcher on it asked for its
+// bus, as the toolkit asks, and that bus greeted too. A launcher that is not running is not
+// started for the question (the toolkit starts none either), and its absence decides at once.
+void greetSessionBus(const QByteArray &addresses, bool askLauncher, Clock::time_point deadline,
+                     Board &board)
+{
+    const Connection connection = open(addresses);
+    if (!connection) {
+        board.decided(SessionBus);
+        if (askLauncher)
+            board.decided(AccessibilityLauncher);
+        return;
     }
-    greeting.join();
-    return decision.get();
+    const PendingCall greeted = send(connection.get(), hello());
+    PendingCall address;
+    if (askLauncher) {
+        const Message question(dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus",
+                                                            "org.a11y.Bus", "GetAddress"));
+        if (question)
+            dbus_message_set_auto_start(question.get(), false);
+        address = send(connection.get(), question); // queued after the Hello, as a bus wants
+    }
+    if (!answeredBy(connection.get(), greeted.get(), deadline))
+        return;
+    board.decided(SessionBus);
+    if (!askLauncher || !answeredBy(connection.get(), address.get(), deadline))
+        return;
+    const QByteArray named = returnedString(address.get());
+    if (named.isEmpty() || decidesBy(named, deadline))
+        board.decided(AccessibilityLauncher);
 }
 
 // The bus at the standard place, as libdbus looks for it where no address is set
@@ -105,39 +228,202 @@ QByteArray standardBus()
     return escaped ? "unix:path=" + QByteArray(escaped.get()) : QByteArray();
 }
 
-void disableConnecting()
+// Whether the toolkit will run on X11, as far as the program can tell before it starts: the
+// first platform that QT_QPA_PLATFORM names, or the default.
+bool onX11()
 {
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    return (platform.isEmpty() || platform.startsWith("xcb")) && !qgetenv("DISPLAY").isEmpty();
 }
+
+// The file in which ibus leaves its bus's address for this display, where Qt's ibus plugin
+// looks: $IBUS_ADDRESS_FILE, else ibus/bus/MACHINE-HOST-DISPLAY in the user's settings folder.
+QString ibusAddressFile()
+{
+    if (qEnvironmentVariableIsSet("IBUS_ADDRESS_FILE"))
+        return QFile::decodeName(qgetenv("IBUS_ADDRESS_FILE"));
+    const bool wayland = qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+    const QByteArray display = qgetenv(wayland ? "WAYLAND_DISPLAY" : "DISPLAY");
+    QByteArray host = "unix";
+    QByteArray number = display;
+    if (!wayland) {
+        qsizetype colon = display.indexOf(':');
+        if (colon > 0)
+            host = display.left(colon);
+        ++colon;
+        const qsizetype dot = display.indexOf('.', colon);
+        number = dot > 0 ? display.mid(colon, dot - colon) : display.mid(colon);
+    }
+    DBusError error = DBUS_ERROR_INIT;
+    const Text machine(dbus_try_get_local_machine_id(&error));
+    dbus_error_free(&error);
+    if (!machine)
+        return {};
+    return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + u"/ibus/bus/"_s +
+           QString::fromLatin1(machine.get()) + u'-' + QString::fromLocal8Bit(host) + u'-' +
+           QString::fromLocal8Bit(number);
+}
+
+struct InputMethod
+{
+    QByteArray address; // of a bus of its own, which the toolkit dials
+    bool onSessionBus = false;
+};
+
+// The input method that QT_IM_MODULE names, and how the toolkit's plugin for it reaches it.
+// ibus's plugin dials the bus in the daemon's file where that daemon runs, or the session bus
+// where it goes through its portal; fcitx5's always goes through the session bus.
+InputMethod inputMethod()
+{
+    const QByteArray module = qgetenv("QT_IM_MODULE").split(':').constFirst().toLower();
+    if (module == "fcitx" || module == "fcitx5")
+        return {{}, true};
+    if (module != "ibus" || QStandardPaths::findExecutable(u"ibus-daemon"_s).isEmpty())
+        return {};
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!qgetenv("IBUS_USE_PORTAL").isNull() ||
+        (!runtime.isEmpty() && ::access((runtime + "/flatpak-info").constData(), F_OK) == 0))
+        return {{}, true};
+    QFile file(ibusAddressFile());
+    if (file.fileName().isEmpty() || !file.open(QFile::ReadOnly))
+        return {};
+    QByteArray address;
+    int daemon = -1;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (line.startsWith("IBUS_ADDRESS="))
+            address = line.mid(sizeof "IBUS_ADDRESS=" - 1);
+        else if (line.startsWith("IBUS_DAEMON_PID="))
+            daemon = line.mid(sizeof "IBUS_DAEMON_PID=" - 1).toInt();
+    }
+    // The plugin dials only a daemon that runs.
+    if (address.isEmpty() || daemon < 0 || ::kill(daemon, 0) != 0)
+        return {};
+    return {address, false};
+}
+
+// Each greeting runs in a thread of its own, since opening a connection blocks in connect()
+// where the bus's queue of calls is full (a Unix socket) or its host does not take the call
+// (TCP), beyond any deadline, and libxcb waits for the X server without one. A greeting that
+// outlasts the deadline is left to end by itself, its connection closed then. With a peer whose
+// queue is full it does not end: connect() on a Unix socket waits for good (on TCP it gives up
+// after the system's retries, about two minutes), and the greeting holds one thread and one
+// descriptor for the run, beside the pipe (two descriptors) that all greetings share.
+class Greetings
+{
+public:
+    explicit Greetings(std::shared_ptr<Board> board) : board_(std::move(board)) {}
+    ~Greetings()
+    {
+        for (Greeting &greeting : greetings_) {
+            if (*greeting.ended)
+                greeting.thread.join();
+            else
+                greeting.thread.detach();
+        }
+    }
+    Greetings(const Greetings &) = delete;
+    Greetings &operator=(const Greetings &) = delete;
+
+    void start(std::function<void(Board &)> greet)
+    {
+        auto ended = std::make_shared<std::atomic<bool>>(false);
+        greetings_.push_back({std::thread([board = board_, greet = std::move(greet), ended] {
+                                  greet(*board);
+                                  *ended = true;
+                              }),
+                              ended});
+    }
+
+private:
+    struct Greeting
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> ended;
+    };
+    std::shared_ptr<Board> board_;
+    std::vector<Greeting> greetings_;
+};
 
 } // namespace
 
-platform::SessionBus platform::settleSessionBus(std::chrono::milliseconds timeout)
+platform::Buses platform::settleBuses(std::chrono::milliseconds timeout)
 {
+    const Clock::time_point deadline = Clock::now() + timeout;
     // The program sets what SIGPIPE does; libdbus would set it ignored where it cannot send
     // without the signal.
     dbus_connection_set_change_sigpipe(false);
-    // An empty address is no address, to libdbus as here.
-    QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address.isEmpty())
-        address = standardBus();
-    if (address.isEmpty()) {
-        disableConnecting();
-        return SessionBus::Absent;
+    Buses buses;
+    // An empty address is no address, to libdbus and to the toolkit as here.
+    QByteArray session = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (session.isEmpty())
+        session = standardBus();
+    const QByteArray accessibility = qgetenv("AT_SPI_BUS_ADDRESS");
+    // Where that variable is set, the toolkit dials that bus alone; else it asks the launcher on
+    // the session bus (and with no session bus gives up), and on X11 also dials the display's.
+    buses.accessibilityOnSessionBus = accessibility.isEmpty();
+    const InputMethod method = inputMethod();
+    buses.inputMethodOnSessionBus = method.onSessionBus;
+
+    const auto board = std::make_shared<Board>();
+    std::array<int, PartCount> needed = {};
+    {
+        Greetings greetings(board);
+        if (!session.isEmpty()) {
+            needed[SessionBus] = 1;
+            needed[AccessibilityLauncher] = buses.accessibilityOnSessionBus ? 1 : 0;
+            greetings.start([session, ask = buses.accessibilityOnSessionBus, deadline](Board &b) {
+                greetSessionBus(session, ask, deadline, b);
+            });
+        }
+        if (!accessibility.isEmpty() || (!session.isEmpty() && onX11())) {
+            needed[AccessibilityBus] = 1;
+            greetings.start([accessibility, deadline](Board &b) {
+                const QByteArray address =
+                    accessibility.isEmpty() ? x11::accessibilityBusAddress() : accessibility;
+                if (address.isEmpty() || decidesBy(address, deadline))
+                    b.decided(AccessibilityBus);
+            });
+        }
+        if (!method.address.isEmpty()) {
+            needed[InputMethodBus] = 1;
+            greetings.start([address = method.address, deadline](Board &b) {
+                if (decidesBy(address, deadline))
+                    b.decided(InputMethodBus);
+            });
+        }
+        board->waitUntil(deadline, needed);
     }
-    if (!decidesWithin(address, timeout)) {
-        disableConnecting();
-        return SessionBus::Silent;
+    const auto silent = [&board, &needed](Part part) {
+        return board->decisions(part) < needed[part];
+    };
+
+    if (session.isEmpty())
+        buses.session = Settled::Absent;
+    else if (silent(SessionBus))
+        buses.session = Settled::Silent;
+    if (buses.session != Settled::Unchanged)
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    // Without the session bus the toolkit asks no launcher, and dials no display's bus either.
+    const bool sessionUsed = buses.session == Settled::Unchanged;
+    if ((!accessibility.isEmpty() || sessionUsed) &&
+        (silent(AccessibilityBus) || (sessionUsed && silent(AccessibilityLauncher)))) {
+        buses.accessibility = Settled::Silent;
+        qputenv("AT_SPI_BUS_ADDRESS", "disabled:");
     }
-    return SessionBus::Unchanged;
+    if (silent(InputMethodBus)) {
+        buses.inputMethod = Settled::Silent;
+        qputenv("QT_IM_MODULE", "compose");
+    }
+    return buses;
 }
 
 #else
 
 // Elsewhere the toolkit does not use D-Bus.
-platform::SessionBus platform::settleSessionBus(std::chrono::milliseconds)
+platform::Buses platform::settleBuses(std::chrono::milliseconds)
 {
-    return SessionBus::Unchanged;
+    return {};
 }
 
 #endif

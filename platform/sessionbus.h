@@ -1,24 +1,51 @@
-// The D-Bus session bus that the toolkit is to use (for the screen reader's accessibility bus and
-// the desktop's settings), settled before the toolkit starts, so that the program neither
-// launches a bus of its own nor waits without end for one that does not answer.
+// The D-Bus buses that the toolkit dials as it starts (the session bus, the screen reader's
+// accessibility bus, the input method's bus), settled before the toolkit starts, so that the
+// program neither launches a bus of its own nor waits without end for one that does not answer.
 #pragma once
 
 #include <chrono>
 
 namespace platform {
 
-enum class SessionBus {
-    Unchanged, // a bus answered, or libdbus fails at once on its address
-    Absent,    // no bus is set or at its standard place: connecting is disabled
-    Silent,    // the bus did not answer in time: connecting is disabled for this run
+// The time the buses have, all together, to answer: a second, as the program's lines say.
+inline constexpr std::chrono::milliseconds busDeadline{1000};
+
+enum class Settled {
+    Unchanged, // it answered, or libdbus fails at once on its address, or nothing is dialled
+    Absent,    // the session bus only: none is set or at its standard place; connecting disabled
+    Silent,    // it did not answer in time: the toolkit does not dial it in this run
 };
 
-// Where no bus address is set and no bus is at its standard place (libdbus's rule: a socket, not
-// a link to one, at $XDG_RUNTIME_DIR/bus, owned by this user), connecting is disabled (the
-// address "disabled:"): libdbus would otherwise launch a bus for the display, which writes into
-// HOME and outlives the program. Where the bus, opened through libdbus as the toolkit opens it
-// (every entry of the address list, every transport), does not answer its Hello within
-// `timeout`, connecting is disabled too. Either way the program runs without the bus's services.
-SessionBus settleSessionBus(std::chrono::milliseconds timeout);
+struct Buses
+{
+    Settled session = Settled::Unchanged;
+    Settled accessibility = Settled::Unchanged;
+    Settled inputMethod = Settled::Unchanged;
+    // Whether the toolkit reaches the accessibility bus through the session bus (where
+    // AT_SPI_BUS_ADDRESS does not name it), and so goes without it where the session bus goes.
+    bool accessibilityOnSessionBus = false;
+    // Whether the toolkit's input method is reached over the session bus (fcitx5, ibus through
+    // its portal), and so goes with it.
+    bool inputMethodOnSessionBus = false;
+};
+
+// Every bus the toolkit would dial is greeted at once, each in a thread of its own, and all are
+// decided within `timeout` together:
+// - the session bus: where no address is set and no bus is at its standard place (libdbus's
+//   rule: a socket, not a link to one, at $XDG_RUNTIME_DIR/bus, owned by this user), connecting
+//   is disabled (the address "disabled:"): libdbus would otherwise launch a bus for the display,
+//   which writes into HOME and outlives the program. Where the bus, opened through libdbus as
+//   the toolkit opens it (every entry of the address list, every transport), does not answer its
+//   Hello in time, connecting is disabled too.
+// - the accessibility bus, found as the toolkit finds it: $AT_SPI_BUS_ADDRESS; else the address
+//   that the accessibility launcher (org.a11y.Bus on the session bus, not started for this) gives
+//   and, on X11, the one in the root window's AT_SPI_BUS property. Where the launcher or a bus it
+//   names does not answer in time, the toolkit is pointed at none (AT_SPI_BUS_ADDRESS
+//   "disabled:", which libdbus refuses at once).
+// - the input method's bus, where QT_IM_MODULE is ibus: the address in ibus's file for this
+//   display, read as the toolkit reads it. Where it does not answer in time, the toolkit's own
+//   input handling is used (QT_IM_MODULE "compose").
+// The program then runs without the services left out.
+Buses settleBuses(std::chrono::milliseconds timeout = busDeadline);
 
 } // namespace platform

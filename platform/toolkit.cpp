@@ -6,13 +6,46 @@
 #include "x11/lostdisplay.h"
 
 #include <QApplication>
+#include <QStringList>
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+#include <QDBusConnection>
+#endif
 
 #include <csignal>
 #include <cstdio>
 
-using namespace std::chrono_literals;
+using namespace Qt::Literals::StringLiterals;
 
 namespace platform {
+
+namespace {
+
+// One line for each bus left out, with what the program goes without.
+void reportLeftOut(const QString &program, const Buses &buses)
+{
+    const auto say = [&program](const char *bus, const QString &without) {
+        std::fprintf(stderr, "%s: %s did not answer within a second; going on without %s\n",
+                     qUtf8Printable(program), bus, qUtf8Printable(without));
+    };
+    const QString accessibility = u"accessibility"_s;
+    const QString typing = u"typing through the input method"_s;
+    if (buses.session == Settled::Silent) {
+        QStringList lost;
+        if (buses.accessibilityOnSessionBus)
+            lost << accessibility;
+        if (buses.inputMethodOnSessionBus)
+            lost << typing;
+        say("the session bus",
+            lost.isEmpty() ? u"it"_s : u"it, so without "_s + lost.join(u" or "));
+    }
+    if (buses.accessibility == Settled::Silent)
+        say("the accessibility bus or its launcher", accessibility);
+    if (buses.inputMethod == Settled::Silent)
+        say("the input method's bus", typing);
+}
+
+} // namespace
 
 QApplication *startToolkit(int &argc, char **argv)
 {
@@ -25,12 +58,16 @@ QApplication *startToolkit(int &argc, char **argv)
     std::signal(SIGPIPE, SIG_IGN);
 #endif
     const QString name = QString::fromLocal8Bit(argv[0]).section(u'/', -1);
-    if (settleSessionBus(1s) == SessionBus::Silent) {
-        std::fprintf(stderr,
-                     "%s: the session bus did not answer within a second; going on "
-                     "without it, so without screen reader support\n",
-                     qUtf8Printable(name));
-    }
+    reportLeftOut(name, settleBuses());
+    // The toolkit's own connection to the session bus, made now that the bus has just answered
+    // instead of later, as the toolkit starts: a bus that stops in between would hold that
+    // connection without end, since libdbus keeps no time while it authenticates. The toolkit
+    // dials it as it starts unless it has its accessibility bus by address.
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    if (qEnvironmentVariableIsEmpty("AT_SPI_BUS_ADDRESS") &&
+        qgetenv("DBUS_SESSION_BUS_ADDRESS") != "disabled:")
+        QDBusConnection::sessionBus();
+#endif
     const x11::LostDisplay lostDisplay(name);
     const StartMessages messages(name);
     return new QApplication(argc, argv);

@@ -1,6 +1,6 @@
 // The toolkit started in the program's surroundings: a standard error that nobody reads, a
-// session bus that does not answer, an X server that goes away while the toolkit connects, a
-// platform that cannot start.
+// session, accessibility or input method bus that does not answer, an X server that goes away
+// while the toolkit connects, a platform that cannot start.
 #pragma once
 
 class QApplication;
@@ -13,8 +13,9 @@ namespace platform {
 // - first of all, standard input, output and error, where closed, are opened on /dev/null
 //   (openStandardDescriptors);
 // - a pipe whose reader has gone no longer ends the process (SIGPIPE is ignored);
-// - the session bus is settled (settleSessionBus); one that does not answer within a second is
-//   left for this run, with a line that says so;
+// - the buses the toolkit dials as it starts are settled together (settleBuses): one that does
+//   not answer within a second is left for this run, with one line that says so and what the
+//   program goes without; the toolkit's own session bus connection is then made at once;
 // - while the toolkit is made, a fault of an X server that went away (x11::LostDisplay) and the
 //   failure of a platform that cannot start (StartMessages) each end the program with one line
 //   and status 1.

@@ -15,8 +15,8 @@ run | test) ;;
 esac
 
 # Building and running: the compiler, CMake, Qt, libdbus (with pkg-config) for settling the
-# session bus, libxcb for reading the display's name as Qt's X11 platform does and for asking
-# the window manager for the frame, and the window's substitute font with Cyrillic.
+# buses, libxcb for reading the display's name as Qt's X11 platform does, its accessibility bus
+# and the frame the window manager will draw, and the window's substitute font with Cyrillic.
 # (build-essential brings dpkg-dev, whose dpkg-parsechangelog scripts/package.sh asks the date.)
 packages="build-essential cmake qt6-base-dev libdbus-1-dev libxcb1-dev fonts-liberation2"
 if [ "$purpose" = test ]; then

@@ -1,11 +1,13 @@
-// The session bus settled before the toolkit starts: which addresses are tried, how, and what the
-// program is left with, against a real bus and against peers of the test's own that answer
-// wrongly, partly or not at all.
+// The buses settled before the toolkit starts (the session bus, the accessibility bus and the
+// input method's): which addresses are tried, how, and what the program is left with, against a
+// real bus and against peers of the test's own that answer wrongly, partly, late or not at all;
+// and the program's deadline held from both sides.
 #include "platform/sessionbus.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDevice>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -15,8 +17,15 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <list>
 #include <optional>
 #include <thread>
+#include <tuple>
+#include <utility>
+
+#include <dbus/dbus.h>
+
+#include <csignal>
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -27,14 +36,16 @@
 
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
-using platform::SessionBus;
-using platform::settleSessionBus;
+using platform::settleBuses;
+using platform::Settled;
 
-Q_DECLARE_METATYPE(platform::SessionBus)
+Q_DECLARE_METATYPE(platform::Settled)
 
 namespace {
 
-constexpr auto timeout = 1s; // the program's own
+constexpr auto timeout = 1s;
+// What the program promises: its buses decided within about a second.
+constexpr auto promised = 1000ms;
 
 enum class Peer {
     Silent,        // takes the call and says nothing
@@ -42,6 +53,7 @@ enum class Peer {
     Endless,       // sends bytes without end and no line end
     Authenticates, // authenticates the caller and says nothing more
     Bus,           // a real bus, dbus-daemon
+    LateBus,       // a real bus that answers only after half the program's deadline
 };
 
 // A socket that listens at `name` (an abstract one where it starts with '@', TCP on the loopback
@@ -185,7 +197,9 @@ private:
     std::thread thread_;
 };
 
-// A session bus of dbus-daemon's at `address`, ended when this is destroyed.
+// A session bus of dbus-daemon's at `address`, ended when this is destroyed. A late one is stopped
+// (SIGSTOP) until half the program's deadline after lateFrom() was called: it takes the calls
+// and answers them then.
 class Bus
 {
 public:
@@ -200,6 +214,8 @@ public:
     }
     ~Bus()
     {
+        if (late_.joinable())
+            late_.join(); // continues it
         daemon_.terminate();
         daemon_.waitForFinished(20000); // else QProcess's destructor kills it
     }
@@ -207,10 +223,168 @@ public:
     Bus &operator=(const Bus &) = delete;
 
     bool listening() { return daemon_.canReadLine(); }
+    QByteArray address() { return daemon_.peek(4096).trimmed(); }
+
+    void lateFrom(std::chrono::steady_clock::time_point start)
+    {
+        const pid_t daemon = pid_t(daemon_.processId());
+        ::kill(daemon, SIGSTOP);
+        late_ = std::thread([daemon, start] {
+            std::this_thread::sleep_until(start + promised / 2);
+            ::kill(daemon, SIGCONT);
+        });
+    }
 
 private:
     QProcess daemon_;
+    std::thread late_;
 };
+
+// The accessibility launcher's part on a session bus, in a thread of its own: it owns the name
+// org.a11y.Bus and answers GetAddress with `address`, or takes the call and never answers where
+// `address` is empty.
+class Launcher
+{
+public:
+    Launcher(const QByteArray &bus, const QByteArray &address) : address_(address)
+    {
+        DBusError error = DBUS_ERROR_INIT;
+        connection_ = dbus_connection_open_private(bus.constData(), &error);
+        if (connection_ && dbus_bus_register(connection_, &error) &&
+            dbus_bus_request_name(connection_, "org.a11y.Bus", DBUS_NAME_FLAG_DO_NOT_QUEUE,
+                                  &error) == DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER)
+            thread_ = std::thread([this] { serve(); });
+        dbus_error_free(&error);
+    }
+    ~Launcher()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        if (connection_) {
+            dbus_connection_close(connection_);
+            dbus_connection_unref(connection_);
+        }
+    }
+    Launcher(const Launcher &) = delete;
+    Launcher &operator=(const Launcher &) = delete;
+
+    bool serving() const { return thread_.joinable(); }
+
+private:
+    void serve()
+    {
+        while (!stop_ && dbus_connection_read_write(connection_, 50)) {
+            while (DBusMessage *call = dbus_connection_pop_message(connection_)) {
+                if (!address_.isEmpty() &&
+                    dbus_message_is_method_call(call, "org.a11y.Bus", "GetAddress")) {
+                    DBusMessage *reply = dbus_message_new_method_return(call);
+                    const char *text = address_.constData();
+                    dbus_message_append_args(reply, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
+                    dbus_connection_send(connection_, reply, nullptr);
+                    dbus_message_unref(reply);
+                }
+                dbus_message_unref(call);
+            }
+        }
+    }
+
+    QByteArray address_;
+    DBusConnection *connection_ = nullptr;
+    std::atomic<bool> stop_ = false;
+    std::thread thread_;
+};
+
+// Each test's folder, with the places the buses are looked for in it, and the variables the
+// settle reads set to them; no display, so no display's accessibility bus.
+class Folder
+{
+public:
+    Folder()
+    {
+        if (!folder_.isValid() || !QDir(folder_.path()).mkdir(u"runtime"_s) ||
+            !QDir(folder_.path()).mkdir(u"home"_s))
+            return;
+        for (const char *name :
+             {"DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "QT_IM_MODULE", "IBUS_ADDRESS_FILE",
+              "IBUS_USE_PORTAL", "DISPLAY", "WAYLAND_DISPLAY"})
+            qunsetenv(name);
+        qputenv("XDG_RUNTIME_DIR", path() + "/runtime");
+        qputenv("HOME", path() + "/home"); // where libdbus's own launcher would write
+        made_ = true;
+    }
+
+    bool made() const { return made_; }
+    QByteArray path() const { return QFile::encodeName(folder_.path()); }
+    QByteArray place(QByteArray text) const { return text.replace("%1", path()); }
+    // Nothing of libdbus's own launcher.
+    bool homeEmpty() const
+    {
+        return QDir(folder_.filePath(u"home"_s))
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+            .isEmpty();
+    }
+
+    // ibus as Qt's plugin finds it: the daemon's program on the PATH, and its file with the bus's
+    // address and the process id of a daemon that runs (this one).
+    bool ibusAt(const QByteArray &address) const
+    {
+        QFile daemon(folder_.filePath(u"ibus-daemon"_s));
+        QFile file(folder_.filePath(u"ibus-address"_s));
+        if (!daemon.open(QFile::WriteOnly) || daemon.write("#!/bin/sh\n") < 0 ||
+            !daemon.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner) ||
+            !file.open(QFile::WriteOnly) ||
+            file.write("# ibus\nIBUS_ADDRESS=" + address +
+                       "\nIBUS_DAEMON_PID=" + QByteArray::number(::getpid()) + "\n") < 0)
+            return false;
+        qputenv("PATH", path() + ':' + qgetenv("PATH"));
+        qputenv("IBUS_ADDRESS_FILE", path() + "/ibus-address");
+        qputenv("QT_IM_MODULE", "ibus");
+        return true;
+    }
+
+private:
+    QTemporaryDir folder_;
+    bool made_ = false;
+};
+
+bool haveBus()
+{
+    return !QStandardPaths::findExecutable(u"dbus-daemon"_s).isEmpty();
+}
+
+// Whether TCP on the loopback works: not where its interface is down (a build without network),
+// where a connection to a port that listens there fails.
+bool loopbackUp()
+{
+    const int listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int calling = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    auto *generic = reinterpret_cast<sockaddr *>(&address);
+    const bool up = listening >= 0 && calling >= 0 && ::bind(listening, generic, size) == 0 &&
+                    ::listen(listening, 1) == 0 && ::getsockname(listening, generic, &size) == 0 &&
+                    ::connect(calling, generic, size) == 0;
+    for (const int descriptor : {listening, calling}) {
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
+    return up;
+}
+
+// Starts `peer` at `where`: a bus address for a real bus, else where the listener listens.
+bool startPeer(Peer peer, const QByteArray &where, std::optional<Listener> &listener,
+               std::optional<Bus> &bus)
+{
+    if (peer == Peer::Bus || peer == Peer::LateBus) {
+        bus.emplace(where.contains(':') ? where : "unix:path=" + where);
+        return bus->listening();
+    }
+    listener.emplace(where, peer);
+    return listener->bound();
+}
 
 } // namespace
 
@@ -219,8 +393,17 @@ class tst_SessionBus : public QObject
     Q_OBJECT
 
 private slots:
+    void init() { path_ = qgetenv("PATH"); }
+    void cleanup() { qputenv("PATH", path_); }
     void settled_data();
     void settled();
+    void otherBuses_data();
+    void otherBuses();
+    void deadline_data();
+    void deadline();
+
+private:
+    QByteArray path_;
 };
 
 void tst_SessionBus::settled_data()
@@ -230,57 +413,56 @@ void tst_SessionBus::settled_data()
     QTest::addColumn<QByteArray>("socket");  // where the test's socket listens, if anywhere
     QTest::addColumn<Peer>("peer");
     QTest::addColumn<bool>("linked"); // whether the standard place is a link to the socket
-    QTest::addColumn<SessionBus>("result");
+    QTest::addColumn<Settled>("result");
     QTest::addColumn<QByteArray>("left"); // the address the toolkit is left with
 
     const QByteArray none, standard = "%1/runtime/bus"_ba, path = "unix:path=%1/bus"_ba;
     QTest::newRow("unset, none at the standard place")
-        << none << none << Peer::Silent << false << SessionBus::Absent << "disabled:"_ba;
+        << none << none << Peer::Silent << false << Settled::Absent << "disabled:"_ba;
     QTest::newRow("unset, a silent one at the standard place")
-        << none << standard << Peer::Silent << false << SessionBus::Silent << "disabled:"_ba;
+        << none << standard << Peer::Silent << false << Settled::Silent << "disabled:"_ba;
     QTest::newRow("unset, a bus at the standard place")
-        << none << standard << Peer::Bus << false << SessionBus::Unchanged << none;
+        << none << standard << Peer::Bus << false << Settled::Unchanged << none;
     // libdbus does not take a link, and would launch a bus of its own.
     QTest::newRow("unset, a link to a bus at the standard place")
-        << none << "%1/bus"_ba << Peer::Bus << true << SessionBus::Absent << "disabled:"_ba;
+        << none << "%1/bus"_ba << Peer::Bus << true << Settled::Absent << "disabled:"_ba;
     QTest::newRow("a path that takes the call and says nothing")
-        << path << "%1/bus"_ba << Peer::Silent << false << SessionBus::Silent << "disabled:"_ba;
+        << path << "%1/bus"_ba << Peer::Silent << false << Settled::Silent << "disabled:"_ba;
     QTest::newRow("a path whose queue of calls is full")
-        << path << "%1/bus"_ba << Peer::QueueFull << false << SessionBus::Silent << "disabled:"_ba;
+        << path << "%1/bus"_ba << Peer::QueueFull << false << Settled::Silent << "disabled:"_ba;
     QTest::newRow("a path that authenticates and says nothing more")
-        << path << "%1/bus"_ba << Peer::Authenticates << false << SessionBus::Silent
-        << "disabled:"_ba;
+        << path << "%1/bus"_ba << Peer::Authenticates << false << Settled::Silent << "disabled:"_ba;
     // libdbus hangs up at once, and the toolkit's own connection fails as fast.
     QTest::newRow("a path that sends bytes without end and no line end")
-        << path << "%1/bus"_ba << Peer::Endless << false << SessionBus::Unchanged << path;
+        << path << "%1/bus"_ba << Peer::Endless << false << Settled::Unchanged << path;
     QTest::newRow("a path with a bus")
-        << path << "%1/bus"_ba << Peer::Bus << false << SessionBus::Unchanged << path;
+        << path << "%1/bus"_ba << Peer::Bus << false << Settled::Unchanged << path;
     QTest::newRow("a path escaped as D-Bus escapes it")
         << "unix:path=%1/b%2cus"_ba
-        << "%1/b,us"_ba << Peer::Silent << false << SessionBus::Silent << "disabled:"_ba;
+        << "%1/b,us"_ba << Peer::Silent << false << Settled::Silent << "disabled:"_ba;
     QTest::newRow("nothing at the path: libdbus fails at once")
-        << path << none << Peer::Silent << false << SessionBus::Unchanged << path;
+        << path << none << Peer::Silent << false << Settled::Unchanged << path;
     QTest::newRow("an abstract name that says nothing")
         << "unix:guid=0123,abstract=%1/bus"_ba
-        << "@%1/bus"_ba << Peer::Silent << false << SessionBus::Silent << "disabled:"_ba;
+        << "@%1/bus"_ba << Peer::Silent << false << Settled::Silent << "disabled:"_ba;
     QTest::newRow("an abstract name with a bus")
-        << "unix:abstract=%1/bus"_ba << none << Peer::Bus << false << SessionBus::Unchanged
+        << "unix:abstract=%1/bus"_ba << none << Peer::Bus << false << Settled::Unchanged
         << "unix:abstract=%1/bus"_ba;
     QTest::newRow("a list whose first entry is dead, then a bus")
         << "unix:path=%1/dead;unix:path=%1/bus"_ba
-        << "%1/bus"_ba << Peer::Bus << false << SessionBus::Unchanged
+        << "%1/bus"_ba << Peer::Bus << false << Settled::Unchanged
         << "unix:path=%1/dead;unix:path=%1/bus"_ba;
     QTest::newRow("a list whose first entry takes the call and says nothing")
         << "unix:path=%1/bus;unix:path=/nowhere"_ba
-        << "%1/bus"_ba << Peer::Silent << false << SessionBus::Silent << "disabled:"_ba;
+        << "%1/bus"_ba << Peer::Silent << false << Settled::Silent << "disabled:"_ba;
     QTest::newRow("a TCP port that takes the call and says nothing")
         << "tcp:host=127.0.0.1,port=PORT"_ba
-        << "tcp"_ba << Peer::Silent << false << SessionBus::Silent << "disabled:"_ba;
+        << "tcp"_ba << Peer::Silent << false << Settled::Silent << "disabled:"_ba;
     QTest::newRow("a TCP port whose queue of calls is full")
         << "tcp:host=127.0.0.1,port=PORT"_ba
-        << "tcp"_ba << Peer::QueueFull << false << SessionBus::Silent << "disabled:"_ba;
+        << "tcp"_ba << Peer::QueueFull << false << Settled::Silent << "disabled:"_ba;
     QTest::newRow("a TCP port where nothing listens: libdbus fails at once")
-        << "tcp:host=127.0.0.1,port=1"_ba << none << Peer::Silent << false << SessionBus::Unchanged
+        << "tcp:host=127.0.0.1,port=1"_ba << none << Peer::Silent << false << Settled::Unchanged
         << "tcp:host=127.0.0.1,port=1"_ba;
 }
 
@@ -290,49 +472,183 @@ void tst_SessionBus::settled()
     QFETCH(QByteArray, socket);
     QFETCH(Peer, peer);
     QFETCH(bool, linked);
+    QFETCH(Settled, result);
     QFETCH(QByteArray, left);
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    const QByteArray path = QFile::encodeName(folder.path());
-    QVERIFY(QDir(folder.path()).mkdir(u"runtime"_s));
-    QVERIFY(QDir(folder.path()).mkdir(u"home"_s));
-    qputenv("XDG_RUNTIME_DIR", path + "/runtime");
-    qputenv("HOME", path + "/home"); // where libdbus's own launcher would write
+    const Folder folder;
+    QVERIFY(folder.made());
+    if (peer == Peer::Bus && !haveBus())
+        QSKIP("dbus-daemon is not installed");
+    if (socket == "tcp" && !loopbackUp())
+        QSKIP("the loopback interface is down: no TCP peer of the test's own");
     int port = 0;
-    const auto place = [&path, &port](QByteArray text) {
-        return text.replace("%1", path).replace("PORT", QByteArray::number(port));
+    const auto place = [&folder, &port](const QByteArray &text) {
+        return folder.place(text).replace("PORT", QByteArray::number(port));
     };
 
     std::optional<Listener> listener;
     std::optional<Bus> bus;
-    if (peer == Peer::Bus) {
-        if (QStandardPaths::findExecutable(u"dbus-daemon"_s).isEmpty())
-            QSKIP("dbus-daemon is not installed");
-        bus.emplace(socket.isEmpty() ? place(address) : "unix:path=" + place(socket));
-        QVERIFY2(bus->listening(), "dbus-daemon did not start");
-    } else if (!socket.isEmpty()) {
-        listener.emplace(place(socket), peer);
-        QVERIFY(listener->bound());
-        port = listener->port();
+    if (peer == Peer::Bus || !socket.isEmpty()) {
+        QVERIFY(startPeer(peer, socket.isEmpty() ? place(address) : place(socket), listener, bus));
+        port = listener ? listener->port() : 0;
     }
     if (linked)
-        QVERIFY(QFile::link(QFile::decodeName(place(socket)), folder.filePath(u"runtime/bus"_s)));
-    if (address.isEmpty())
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    else
+        QVERIFY(QFile::link(QFile::decodeName(place(socket)),
+                            QFile::decodeName(folder.path() + "/runtime/bus")));
+    if (!address.isEmpty())
         qputenv("DBUS_SESSION_BUS_ADDRESS", place(address));
 
     QElapsedTimer clock;
     clock.start();
-    QTEST(settleSessionBus(timeout), "result");
+    QCOMPARE(settleBuses(timeout).session, result);
     // Decided about when the time was up, or at once; the bound leaves room for a busy machine.
     QCOMPARE_LT(clock.elapsed(), 3000);
     QCOMPARE(qgetenv("DBUS_SESSION_BUS_ADDRESS"), place(left));
     // The connection that the program opened is closed again, though no answer came.
     if (listener && peer != Peer::QueueFull)
         QTRY_VERIFY_WITH_TIMEOUT(listener->hungUp(), 3000);
-    QCOMPARE(QDir(folder.filePath(u"home"_s)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-             QStringList());
+    QVERIFY(folder.homeEmpty());
+}
+
+enum class Service {
+    AccessibilityByVariable, // the bus that AT_SPI_BUS_ADDRESS names
+    AccessibilityLauncher,   // the bus that the launcher on the session bus names
+    SilentLauncher,          // a launcher that takes the question and never answers
+    NoLauncher,              // a session bus without one
+    InputMethod,             // ibus's bus, by the address in its file
+};
+
+void tst_SessionBus::otherBuses_data()
+{
+    QTest::addColumn<Service>("service");
+    QTest::addColumn<Peer>("peer"); // at the address that the service is reached by
+    QTest::addColumn<Settled>("result");
+
+    const std::array<std::pair<const char *, Service>, 3> services = {{
+        {"AT_SPI_BUS_ADDRESS", Service::AccessibilityByVariable},
+        {"the launcher's", Service::AccessibilityLauncher},
+        {"ibus's", Service::InputMethod},
+    }};
+    const std::array<std::tuple<const char *, Peer, Settled>, 5> peers = {{
+        {"takes the call and says nothing", Peer::Silent, Settled::Silent},
+        {"authenticates and says nothing more", Peer::Authenticates, Settled::Silent},
+        {"has a full queue of calls", Peer::QueueFull, Settled::Silent},
+        {"is a bus", Peer::Bus, Settled::Unchanged},
+        {"is a bus that answers late, within the deadline", Peer::LateBus, Settled::Unchanged},
+    }};
+    for (const auto &[by, service] : services) {
+        for (const auto &[what, peer, result] : peers)
+            QTest::addRow("%s bus %s", by, what) << service << peer << result;
+    }
+    QTest::newRow("a launcher that never answers")
+        << Service::SilentLauncher << Peer::Bus << Settled::Silent;
+    // Nor is one started for the question, though the session bus could start one.
+    QTest::newRow("no launcher") << Service::NoLauncher << Peer::Bus << Settled::Unchanged;
+}
+
+void tst_SessionBus::otherBuses()
+{
+    QFETCH(Service, service);
+    QFETCH(Peer, peer);
+    QFETCH(Settled, result);
+    const Folder folder;
+    QVERIFY(folder.made());
+    const bool onSession =
+        service != Service::AccessibilityByVariable && service != Service::InputMethod;
+    if ((onSession || peer == Peer::Bus || peer == Peer::LateBus) && !haveBus())
+        QSKIP("dbus-daemon is not installed");
+    const QByteArray address = folder.place("unix:path=%1/peer"_ba);
+    std::optional<Listener> listener;
+    std::optional<Bus> bus;
+    if (service != Service::SilentLauncher && service != Service::NoLauncher)
+        QVERIFY(startPeer(peer, folder.place("%1/peer"_ba), listener, bus));
+    std::optional<Bus> session;
+    std::optional<Launcher> launcher;
+    if (onSession) {
+        session.emplace(folder.place("unix:path=%1/session"_ba));
+        QVERIFY(session->listening());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", session->address());
+        if (service != Service::NoLauncher) {
+            launcher.emplace(session->address(),
+                             service == Service::SilentLauncher ? QByteArray() : address);
+            QVERIFY(launcher->serving());
+        }
+    } else if (service == Service::AccessibilityByVariable) {
+        qputenv("AT_SPI_BUS_ADDRESS", address);
+    } else {
+        QVERIFY(folder.ibusAt(address));
+    }
+
+    if (peer == Peer::LateBus)
+        bus->lateFrom(std::chrono::steady_clock::now());
+    const platform::Buses buses = settleBuses();
+    const bool input = service == Service::InputMethod;
+    QCOMPARE(input ? buses.inputMethod : buses.accessibility, result);
+    QCOMPARE(input ? buses.accessibility : buses.inputMethod, Settled::Unchanged);
+    QCOMPARE(buses.session, onSession ? Settled::Unchanged : Settled::Absent);
+    // What the toolkit is left with: pointed at no accessibility bus, or its own input handling.
+    const bool silent = result == Settled::Silent;
+    QCOMPARE(qgetenv("AT_SPI_BUS_ADDRESS"), !input && silent ? "disabled:"_ba
+                                            : service == Service::AccessibilityByVariable
+                                                ? address
+                                                : QByteArray());
+    QCOMPARE(qgetenv("QT_IM_MODULE"), !input ? QByteArray() : silent ? "compose"_ba : "ibus"_ba);
+    if (service == Service::NoLauncher) {
+        DBusError error = DBUS_ERROR_INIT;
+        DBusConnection *asking = dbus_connection_open_private(session->address(), &error);
+        QVERIFY(asking);
+        const bool registered = dbus_bus_register(asking, &error);
+        const bool started = registered && dbus_bus_name_has_owner(asking, "org.a11y.Bus", &error);
+        dbus_error_free(&error);
+        dbus_connection_close(asking);
+        dbus_connection_unref(asking);
+        QVERIFY(registered);
+        QVERIFY(!started);
+    }
+    if (listener && peer != Peer::QueueFull)
+        QTRY_VERIFY_WITH_TIMEOUT(listener->hungUp(), 3000);
+}
+
+void tst_SessionBus::deadline_data()
+{
+    QTest::addColumn<QByteArrayList>("silent"); // the buses that never answer
+    QTest::newRow("the session bus") << QByteArrayList{"session"};
+    QTest::newRow("the accessibility bus") << QByteArrayList{"accessibility"};
+    QTest::newRow("the input method's bus") << QByteArrayList{"input"};
+    QTest::newRow("all three at once: one deadline for all")
+        << QByteArrayList{"session", "accessibility", "input"};
+}
+
+// The program's own deadline, from both sides: a bus that never answers is left no sooner than
+// the promised second and not much later, also where every bus is silent; one that answers late
+// within it is kept (the rows of a late bus above).
+void tst_SessionBus::deadline()
+{
+    QFETCH(QByteArrayList, silent);
+    const Folder folder;
+    QVERIFY(folder.made());
+    std::list<Listener> listeners;
+    for (const QByteArray &bus : silent) {
+        listeners.emplace_back(folder.place("%1/"_ba + bus), Peer::Silent);
+        QVERIFY(listeners.back().bound());
+        const QByteArray address = folder.place("unix:path=%1/"_ba + bus);
+        if (bus == "session")
+            qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        else if (bus == "accessibility")
+            qputenv("AT_SPI_BUS_ADDRESS", address);
+        else
+            QVERIFY(folder.ibusAt(address));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const platform::Buses buses = settleBuses();
+    const qint64 elapsed = clock.elapsed();
+    QCOMPARE(buses.session, silent.contains("session") ? Settled::Silent : Settled::Absent);
+    QCOMPARE(buses.accessibility,
+             silent.contains("accessibility") ? Settled::Silent : Settled::Unchanged);
+    QCOMPARE(buses.inputMethod, silent.contains("input") ? Settled::Silent : Settled::Unchanged);
+    QCOMPARE_GE(elapsed, qint64(promised.count()));
+    // Half a deadline of room for a busy machine: twice the deadline is caught.
+    QCOMPARE_LT(elapsed, qint64(promised.count() * 3 / 2));
 }
 
 QTEST_GUILESS_MAIN(tst_SessionBus)

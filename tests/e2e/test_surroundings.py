@@ -410,7 +410,7 @@ class Surroundings(unittest.TestCase):
                 said = process.stdout.read().decode(errors="replace").splitlines()
                 self.assertEqual([line for line in said if "bus" in line], [
                     f"{os.path.basename(PROGRAM)}: the session bus did not answer within a second; going on "
-                    "without it, so without screen reader support"], said)
+                    "without it, so without accessibility"], said)
 
     def test_the_window_destroyed_by_another_program(self):
         for window_manager in (True, False):
