@@ -4,32 +4,12 @@
 
 #if QT_CONFIG(xcb)
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <memory>
-#include <string_view>
-
-namespace {
-
-struct Freeing
-{
-    void operator()(void *reply) const { std::free(reply); }
-};
-template <typename T> using Reply = std::unique_ptr<T, Freeing>;
-
-struct Disconnecting
-{
-    void operator()(xcb_connection_t *connection) const { xcb_disconnect(connection); }
-};
-
-} // namespace
+#include "xcbowned.h"
 
 QByteArray platform::x11::accessibilityBusAddress()
 {
     int screen = 0;
-    const std::unique_ptr<xcb_connection_t, Disconnecting> connection(
-        xcb_connect(nullptr, &screen));
+    const OwnedConnection connection(xcb_connect(nullptr, &screen));
     if (xcb_connection_has_error(connection.get()))
         return {};
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));
@@ -37,16 +17,13 @@ QByteArray platform::x11::accessibilityBusAddress()
         xcb_screen_next(&screens);
     if (screens.rem <= 0)
         return {};
-    constexpr std::string_view name = "AT_SPI_BUS";
-    const Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
-        connection.get(), xcb_intern_atom(connection.get(), true, name.size(), name.data()),
-        nullptr));
-    if (!atom || atom->atom == XCB_ATOM_NONE)
+    const xcb_atom_t atom = existingAtom(connection.get(), "AT_SPI_BUS");
+    if (atom == XCB_ATOM_NONE)
         return {};
-    const Reply<xcb_get_property_reply_t> property(
+    const Owned<xcb_get_property_reply_t> property(
         xcb_get_property_reply(connection.get(),
-                               xcb_get_property(connection.get(), false, screens.data->root,
-                                                atom->atom, XCB_ATOM_STRING, 0, 128),
+                               xcb_get_property(connection.get(), false, screens.data->root, atom,
+                                                XCB_ATOM_STRING, 0, 128),
                                nullptr));
     if (!property)
         return {};

@@ -5,7 +5,7 @@
 #if QT_CONFIG(xcb)
 #include <QGuiApplication>
 
-#include <xcb/xcb.h>
+#include "xcbowned.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -22,26 +22,6 @@ namespace platform::x11 {
 #if QT_CONFIG(xcb)
 
 namespace {
-
-struct Free
-{
-    void operator()(void *reply) const { std::free(reply); }
-};
-template <class Reply> using Owned = std::unique_ptr<Reply, Free>;
-
-struct Disconnect
-{
-    void operator()(xcb_connection_t *connection) const { xcb_disconnect(connection); }
-};
-
-// The atom of a name that the window manager has made, or XCB_NONE.
-xcb_atom_t existingAtom(xcb_connection_t *connection, const char *name)
-{
-    const Owned<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, true, std::uint16_t(std::strlen(name)), name),
-        nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_NONE);
-}
 
 // Whether the manager names `atom` among what it supports, on the root window.
 bool supportedByManager(xcb_connection_t *connection, xcb_window_t root, xcb_atom_t atom)
@@ -111,7 +91,7 @@ std::optional<QMargins> requestedFrameExtents(WId window, std::chrono::milliseco
     // loop, so the answer is awaited on a connection of this function's own to the same server:
     // $DISPLAY's, which the toolkit connects to as it is started with no arguments (toolkit.h).
     // Atoms and windows are the server's, the same on every connection.
-    const std::unique_ptr<xcb_connection_t, Disconnect> owned(xcb_connect(nullptr, nullptr));
+    const OwnedConnection owned(xcb_connect(nullptr, nullptr));
     xcb_connection_t *connection = owned.get();
     if (xcb_connection_has_error(connection))
         return std::nullopt;
