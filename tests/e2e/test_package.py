@@ -113,6 +113,19 @@ class Install(unittest.TestCase):
             "share/doc/horoscope/LICENSE"})
         self.assertTrue(os.access(self.path("bin/horoscope"), os.X_OK))
 
+    def test_uninstalls_by_the_manifest(self):
+        # The README's uninstall, on a second install of its own: every file goes.
+        root = tempfile.mkdtemp(prefix="horoscope-uninstall-")
+        self.addCleanup(shutil.rmtree, root)
+        done = run("cmake", "--install", BUILD, "--prefix", os.path.join(root, "prefix"))
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        manifest = os.path.join(BUILD, "install_manifest.txt")
+        with open(manifest, encoding="utf-8") as listed:
+            self.assertTrue(all(line.startswith(root) for line in listed))
+        done = run("sh", "-c", "xargs -d '\\n' rm -f -- < \"$1\"", "sh", manifest)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertEqual([files for _, _, files in os.walk(root) if files], [])
+
     def test_desktop_entry(self):
         entry = self.path(f"share/applications/{self.id}.desktop")
         done = run("desktop-file-validate", entry)
