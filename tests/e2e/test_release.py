@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
-"""A release as a distribution takes it. The source package holds the tree as git tracks it,
-under one folder, and the tree unpacked from it configures without our presets (the lint tests
-off), builds and passes the tests that need no desktop. scripts/package.sh gives the same Debian
-package byte for byte from two build folders, one under umask 022 and today's clock, the other
-under umask 002 with the clock 400 days ahead. The packager preset builds with the environment's
-flags alone; our release preset has the lint tests.
+"""A release as a distribution takes it. The source release (the build's dist target) holds the
+files of the commit checked out, under one folder, with neutral owners, the commit's time and
+git's order of names, the same bytes from another checkout; the tree unpacked from it configures
+without our presets (the lint tests off), builds and passes the tests that need no desktop.
+scripts/package.sh gives the same Debian package in the build folder that the release preset's
+build made (as scripts/run.sh leaves it) as from scratch in another folder under another umask
+with the clock 400 days ahead. The packager preset builds with the environment's flags alone; our
+release preset has the lint tests.
 
 Usage: test_release.py SOURCE_DIR BUILD_DIR [unittest options]"""
 import hashlib
 import io
+import json
 import os
 import shutil
 import signal
@@ -18,13 +21,14 @@ import tarfile
 import tempfile
 import unittest
 
+sys.dont_write_bytecode = True  # no __pycache__ of ours in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from test_package import cache  # noqa: E402
 
 SOURCE = None
 BUILD = None
 # The processors this test's builds may use; CTest counts the test as that many.
-JOBS = 4
+JOBS = 2
 
 
 def limited_processors():
@@ -55,6 +59,11 @@ def run(command, timeout=600, umask=None, **options):
     return process.returncode, output
 
 
+def git(*arguments, folder=None):
+    return subprocess.run(["git", "-C", folder or SOURCE, *arguments], capture_output=True,
+                          check=True).stdout.decode()
+
+
 def without(*names):
     """The environment without the named variables."""
     return {k: v for k, v in os.environ.items() if k not in names}
@@ -67,52 +76,98 @@ def registered_tests(build):
             if line.strip().startswith("Test") and "#" in line}
 
 
-def source_files():
-    """The files of the source tree that a source release holds: as git sees them in a checkout
-    (tracked, and new files it does not ignore), otherwise every file outside build trees."""
-    if os.path.exists(os.path.join(SOURCE, ".git")) and shutil.which("git"):
-        listed = subprocess.run(
-            ["git", "-C", SOURCE, "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
-            capture_output=True, check=True).stdout.decode().split("\0")
-        return {name for name in listed if os.path.isfile(os.path.join(SOURCE, name))}
-    found = set()
-    for folder, folders, files in os.walk(SOURCE):
-        folders[:] = [f for f in folders if os.path.join(folder, f) != BUILD
-                      and not (folder == SOURCE and f.startswith("build"))]
-        found.update(os.path.relpath(os.path.join(folder, f), SOURCE) for f in files)
-    return found
+def not_the_release_preset(build):
+    """How the build folder's cache differs from the release preset's variables (with those it
+    inherits); empty where the folder is the release preset's build."""
+    with open(os.path.join(SOURCE, "CMakePresets.json"), encoding="utf-8") as text:
+        presets = {p["name"]: p for p in json.load(text)["configurePresets"]}
+    wanted, preset = {}, presets["release"]
+    while preset:
+        wanted = {**preset.get("cacheVariables", {}), **wanted}
+        preset = presets.get(preset.get("inherits"))
+    found = {}
+    for name in wanted:
+        try:
+            found[name] = cache(build, name)
+        except KeyError:
+            found[name] = None
+    return [f"{name}={found[name]}, not {value}" for name, value in wanted.items()
+            if found[name] != value]
 
 
-class SourcePackage(unittest.TestCase):
+def git_checkout():
+    return shutil.which("git") and subprocess.run(
+        ["git", "-C", SOURCE, "rev-parse", "--show-toplevel"], capture_output=True,
+        text=True).stdout.strip() == SOURCE
+
+
+def make_release(build):
+    """The source release made by the build's dist target, as bytes."""
+    status, output = run(["cmake", "--build", build, "--target", "dist"])
+    assert status == 0, output
+    name = f"horoscope-{cache(build, 'CMAKE_PROJECT_VERSION')}.tar.xz"
+    with open(os.path.join(build, name), "rb") as release:
+        return release.read()
+
+
+class SourceRelease(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.folder = tempfile.mkdtemp(prefix="horoscope-source-")
-        status, output = run(["cpack", "--config", os.path.join(BUILD, "CPackSourceConfig.cmake"),
-                              "-B", cls.folder])
-        assert status == 0, output
-        [cls.package] = [os.path.join(cls.folder, f) for f in os.listdir(cls.folder)
-                         if f.endswith(".tar.xz")]
+        if not git_checkout():
+            raise unittest.SkipTest("the source release is made from a git checkout, which "
+                                    f"{SOURCE} is not (an unpacked release?)")
+        cls.status = git("status", "--porcelain", "--ignored")
+        cls.release = make_release(BUILD)
         cls.top = "horoscope-" + cache(BUILD, "CMAKE_PROJECT_VERSION")
 
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.folder)
-
-    def test_holds_the_source_under_one_folder(self):
-        with tarfile.open(self.package) as tar:
-            names = [m.name for m in tar.getmembers()]
-            files = {m.name.split("/", 1)[1]: m.mode for m in tar.getmembers() if not m.isdir()}
+    def test_holds_the_commits_files_alone_reproducibly(self):
+        with tarfile.open(fileobj=io.BytesIO(self.release)) as tar:
+            members = tar.getmembers()
+        names = [m.name for m in members]
         self.assertEqual({n.split("/", 1)[0] for n in names}, {self.top})
-        self.assertEqual(set(files), source_files())
-        # Scripts stay programs: scripts/run.sh is the quick start.
-        self.assertEqual(
-            {name for name, mode in files.items() if mode & 0o100},
-            {name for name in files if os.stat(os.path.join(SOURCE, name)).st_mode & 0o100})
+        self.assertEqual(names, sorted(names))
+        # The tracked files of the commit, with their executable bits; no new file, nothing
+        # that a build or a test left in the tree.
+        tracked = {}
+        for line in git("ls-tree", "-r", "-z", "HEAD").split("\0"):
+            if line:
+                mode, _, _, name = line.split(None, 3)
+                tracked[name] = 0o755 if mode == "100755" else 0o644
+        self.assertEqual({m.name.split("/", 1)[1]: m.mode for m in members if m.isfile()},
+                         tracked)
+        commit_time = int(git("log", "-1", "--format=%ct", "HEAD"))
+        self.assertEqual({(m.mtime, m.uid, m.gid, m.uname, m.gname) for m in members},
+                         {(commit_time, 0, 0, "root", "root")})
+
+    def test_another_checkout_gives_the_same_bytes(self):
+        root = tempfile.mkdtemp(prefix="horoscope-checkout-")
+        self.addCleanup(shutil.rmtree, root)
+        checkout, build = os.path.join(root, "horoscope"), os.path.join(root, "build")
+        commit = git("rev-parse", "HEAD").strip()
+        # Another clone, under umask 002: other times, modes and inodes for the same files.
+        status, output = run(["git", "clone", "--quiet", "--no-checkout", SOURCE, checkout],
+                             umask=0o002)
+        self.assertEqual(status, 0, output)
+        status, output = run(["git", "-C", checkout, "checkout", "--quiet", commit],
+                             umask=0o002)
+        self.assertEqual(status, 0, output)
+        status, output = run(["cmake", "-S", checkout, "-B", build, "-DBUILD_TESTING=OFF"])
+        self.assertEqual(status, 0, output)
+        self.assertEqual(hashlib.sha256(make_release(build)).hexdigest(),
+                         hashlib.sha256(self.release).hexdigest())
+
+    def test_leaves_the_source_tree_as_it_was(self):
+        # What cpack leaves where it is run, and the release files, are ignored by git.
+        ignored = ["_CPack_Packages/", f"{self.top}.tar.xz", "horoscope_1.0.0_amd64.deb"]
+        for name in ignored:
+            status = subprocess.run(["git", "-C", SOURCE, "check-ignore", "-q", name]).returncode
+            self.assertEqual(status, 0, f"git does not ignore {name}")
+        self.assertEqual(git("status", "--porcelain", "--ignored"), self.status)
 
     def test_unpacked_builds_and_passes_its_tests(self):
         root = tempfile.mkdtemp(prefix="horoscope-unpacked-")
         self.addCleanup(shutil.rmtree, root)
-        with tarfile.open(self.package) as tar:
+        with tarfile.open(fileobj=io.BytesIO(self.release)) as tar:
             tar.extractall(root)
         source, build = os.path.join(root, self.top), os.path.join(root, "build")
         # As a user or a distribution configures it: no presets, no flags of ours.
@@ -169,11 +224,11 @@ def differences(first, second):
 
 
 class ReproducibleDebianPackage(unittest.TestCase):
-    """The package route of the README in two build folders, as two machines would build it."""
+    """The package route of the README after the build route, and on another machine: in the
+    build folder that the release preset's build made (the build of scripts/run.sh, made without
+    SOURCE_DATE_EPOCH), and from scratch in a new folder under another umask and clock."""
 
-    def package(self, umask, clock):
-        build = tempfile.mkdtemp(prefix="horoscope-deb-")
-        self.addCleanup(shutil.rmtree, build)
+    def package(self, build, umask, clock):
         command = [os.path.join(SOURCE, "scripts/package.sh"), build]
         if clock:
             command = ["faketime", "-f", clock] + command
@@ -183,11 +238,17 @@ class ReproducibleDebianPackage(unittest.TestCase):
         with open(os.path.join(build, deb), "rb") as package:
             return package.read()
 
-    def test_the_same_under_another_umask_and_clock(self):
-        first = self.package(0o022, None)
-        second = self.package(0o002, "+400d")
-        self.assertEqual(differences(first, second), [])
-        self.assertEqual(first, second)
+    def test_after_the_build_as_from_scratch(self):
+        differences_from_preset = not_the_release_preset(BUILD)
+        if differences_from_preset:
+            self.skipTest("the build folder is not the release preset's, which package.sh "
+                          "would reconfigure it to: " + "; ".join(differences_from_preset))
+        after_the_build = self.package(BUILD, 0o022, None)
+        fresh = tempfile.mkdtemp(prefix="horoscope-deb-")
+        self.addCleanup(shutil.rmtree, fresh)
+        from_scratch = self.package(fresh, 0o002, "+400d")
+        self.assertEqual(differences(after_the_build, from_scratch), [])
+        self.assertEqual(after_the_build, from_scratch)
 
 
 class Presets(unittest.TestCase):
@@ -213,6 +274,10 @@ class Presets(unittest.TestCase):
         self.assertFalse([f for f in link if "relro" in f or f == "-Wl,-z,now"], link)
 
     def test_ours_has_the_lint_tests(self):
+        differences_from_preset = not_the_release_preset(BUILD)
+        if differences_from_preset:
+            self.skipTest("the build folder is not the release preset's: "
+                          + "; ".join(differences_from_preset))
         self.assertEqual(cache(BUILD, "HOROSCOPE_LINT"), "ON")
         tools = {"format": "CLANG_FORMAT", "clang_tidy": "CLANG_TIDY"}
         expected = {test for test, tool in tools.items()
