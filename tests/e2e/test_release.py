@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
-"""A release as a distribution takes it. The source release (the build's dist target) holds the
-files of the commit checked out, under one folder, with neutral owners, the commit's time and
-git's order of names, the same bytes from another checkout; the tree unpacked from it configures
-without our presets (the lint tests off), builds and passes the tests that need no desktop.
+"""A release as a distribution takes it. SourceRelease: the source release (the dist target of a
+build configured from a git checkout) holds the files of the commit checked out, under one
+folder, with neutral owners, the commit's time and git's order of names, the same bytes from two
+clones; unpacked, it configures and builds as Debian's debhelper does (no presets, build type
+None, dpkg-buildflags' flags) and passes the tests that need no desktop. ReproducibleDebianPackage:
 scripts/package.sh gives the same Debian package in the build folder that the release preset's
 build made (as scripts/run.sh leaves it) as from scratch in another folder under another umask
-with the clock 400 days ahead. The packager preset builds with the environment's flags alone; our
-release preset has the lint tests.
+with the clock 400 days ahead. Presets: the packager preset builds with the environment's flags
+alone; our release preset has the lint tests.
 
-Usage: test_release.py SOURCE_DIR BUILD_DIR [unittest options]"""
+Usage: test_release.py SOURCE_DIR BUILD_DIR [unittest options and test classes]"""
 import hashlib
 import io
 import json
@@ -27,8 +28,8 @@ from test_package import cache  # noqa: E402
 
 SOURCE = None
 BUILD = None
-# The processors this test's builds may use; CTest counts the test as that many.
-JOBS = 2
+# The processors this test's builds may use; CTest counts the test as that many (one).
+JOBS = 1
 
 
 def limited_processors():
@@ -101,11 +102,18 @@ def git_checkout():
         text=True).stdout.strip() == SOURCE
 
 
-def make_release(build):
-    """The source release made by the build's dist target, as bytes."""
-    status, output = run(["cmake", "--build", build, "--target", "dist"])
-    assert status == 0, output
-    name = f"horoscope-{cache(build, 'CMAKE_PROJECT_VERSION')}.tar.xz"
+def make_release(root, umask):
+    """The source release as the README makes it, in a clone of the source's commit of its own
+    under `root`, configured plainly: its bytes."""
+    checkout, build = os.path.join(root, "horoscope"), os.path.join(root, "build")
+    commit = git("rev-parse", "HEAD").strip()
+    for command in (["git", "clone", "--quiet", "--no-checkout", SOURCE, checkout],
+                    ["git", "-C", checkout, "checkout", "--quiet", commit],
+                    ["cmake", "-S", checkout, "-B", build, "-DBUILD_TESTING=OFF"],
+                    ["cmake", "--build", build, "--target", "dist"]):
+        status, output = run(command, umask=umask)
+        assert status == 0, output
+    [name] = [f for f in os.listdir(build) if f.endswith(".tar.xz")]
     with open(os.path.join(build, name), "rb") as release:
         return release.read()
 
@@ -116,9 +124,15 @@ class SourceRelease(unittest.TestCase):
         if not git_checkout():
             raise unittest.SkipTest("the source release is made from a git checkout, which "
                                     f"{SOURCE} is not (an unpacked release?)")
-        cls.status = git("status", "--porcelain", "--ignored")
-        cls.release = make_release(BUILD)
+        cls.root = tempfile.mkdtemp(prefix="horoscope-release-")
+        # Two clones, under umasks 022 and 002: other times, modes and inodes for the same files.
+        cls.release = make_release(os.path.join(cls.root, "one"), 0o022)
+        cls.again = make_release(os.path.join(cls.root, "two"), 0o002)
         cls.top = "horoscope-" + cache(BUILD, "CMAKE_PROJECT_VERSION")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.root)
 
     def test_holds_the_commits_files_alone_reproducibly(self):
         with tarfile.open(fileobj=io.BytesIO(self.release)) as tar:
@@ -138,31 +152,14 @@ class SourceRelease(unittest.TestCase):
         commit_time = int(git("log", "-1", "--format=%ct", "HEAD"))
         self.assertEqual({(m.mtime, m.uid, m.gid, m.uname, m.gname) for m in members},
                          {(commit_time, 0, 0, "root", "root")})
-
-    def test_another_checkout_gives_the_same_bytes(self):
-        root = tempfile.mkdtemp(prefix="horoscope-checkout-")
-        self.addCleanup(shutil.rmtree, root)
-        checkout, build = os.path.join(root, "horoscope"), os.path.join(root, "build")
-        commit = git("rev-parse", "HEAD").strip()
-        # Another clone, under umask 002: other times, modes and inodes for the same files.
-        status, output = run(["git", "clone", "--quiet", "--no-checkout", SOURCE, checkout],
-                             umask=0o002)
-        self.assertEqual(status, 0, output)
-        status, output = run(["git", "-C", checkout, "checkout", "--quiet", commit],
-                             umask=0o002)
-        self.assertEqual(status, 0, output)
-        status, output = run(["cmake", "-S", checkout, "-B", build, "-DBUILD_TESTING=OFF"])
-        self.assertEqual(status, 0, output)
-        self.assertEqual(hashlib.sha256(make_release(build)).hexdigest(),
+        self.assertEqual(hashlib.sha256(self.again).hexdigest(),
                          hashlib.sha256(self.release).hexdigest())
 
-    def test_leaves_the_source_tree_as_it_was(self):
-        # What cpack leaves where it is run, and the release files, are ignored by git.
-        ignored = ["_CPack_Packages/", f"{self.top}.tar.xz", "horoscope_1.0.0_amd64.deb"]
-        for name in ignored:
+    def test_what_cpack_leaves_is_ignored(self):
+        # cpack run from the top of the tree leaves its folder and packages there.
+        for name in ("_CPack_Packages/", f"{self.top}.tar.xz", "horoscope_1.0.0_amd64.deb"):
             status = subprocess.run(["git", "-C", SOURCE, "check-ignore", "-q", name]).returncode
             self.assertEqual(status, 0, f"git does not ignore {name}")
-        self.assertEqual(git("status", "--porcelain", "--ignored"), self.status)
 
     def test_unpacked_builds_and_passes_its_tests(self):
         root = tempfile.mkdtemp(prefix="horoscope-unpacked-")
@@ -170,15 +167,28 @@ class SourceRelease(unittest.TestCase):
         with tarfile.open(fileobj=io.BytesIO(self.release)) as tar:
             tar.extractall(root)
         source, build = os.path.join(root, self.top), os.path.join(root, "build")
-        # As a user or a distribution configures it: no presets, no flags of ours.
+        # As Debian's debhelper configures it: no presets, build type None, dpkg-buildflags'
+        # flags with hardening (CMake reads no CPPFLAGS, so they join CXXFLAGS).
         env = without("CFLAGS", "CXXFLAGS", "CPPFLAGS", "LDFLAGS")
-        status, output = run(["cmake", "-S", source, "-B", build], env=env)
+        flags = {name: subprocess.run(["dpkg-buildflags", "--get", name], capture_output=True,
+                                      text=True, check=True,
+                                      env={**env, "DEB_BUILD_MAINT_OPTIONS": "hardening=+all"}
+                                      ).stdout.strip()
+                 for name in ("CXXFLAGS", "CPPFLAGS", "LDFLAGS")}
+        env.update(CXXFLAGS=f"{flags['CXXFLAGS']} {flags['CPPFLAGS']}", LDFLAGS=flags["LDFLAGS"])
+        status, output = run(["cmake", "-S", source, "-B", build, "-DCMAKE_BUILD_TYPE=None",
+                              "-DCMAKE_INSTALL_PREFIX=/usr"], env=env)
         self.assertEqual(status, 0, output)
-        self.assertTrue(registered_tests(build).isdisjoint({"format", "clang_tidy"}))
-        status, output = run(["cmake", "--build", build, "--parallel", str(JOBS)], env=env)
+        self.assertFalse({t for t in registered_tests(build)
+                          if t == "format" or t.startswith(("clang_tidy", "e2e_release"))})
+        status, output = run(["cmake", "--build", build, "--parallel", str(JOBS)], env=env,
+                             timeout=900)
         self.assertEqual(status, 0, output[-3000:])
+        # Every test but the end-to-end ones, which need a desktop's tools, and tst_random_input,
+        # which the suite runs on these same sources (built here all the same).
         status, output = run(["ctest", "--test-dir", build, "--parallel", str(JOBS),
-                              "--output-on-failure", "--exclude-regex", "^e2e_"], timeout=900)
+                              "--output-on-failure", "--exclude-regex",
+                              "^(e2e_.*|tst_random_input)$"], timeout=900)
         self.assertEqual(status, 0, output[-3000:])
         self.assertIn("100% tests passed", output)
 
@@ -279,7 +289,9 @@ class Presets(unittest.TestCase):
             self.skipTest("the build folder is not the release preset's: "
                           + "; ".join(differences_from_preset))
         self.assertEqual(cache(BUILD, "HOROSCOPE_LINT"), "ON")
-        tools = {"format": "CLANG_FORMAT", "clang_tidy": "CLANG_TIDY"}
+        tools = {"format": "CLANG_FORMAT", "clang_tidy_forms": "CLANG_TIDY",
+                 "clang_tidy_platform": "CLANG_TIDY", "clang_tidy_ui": "CLANG_TIDY",
+                 "clang_tidy_bench": "CLANG_TIDY"}
         expected = {test for test, tool in tools.items()
                     if not cache(BUILD, tool).endswith("NOTFOUND")}
         self.assertTrue(expected, "neither clang-format nor clang-tidy is found")
