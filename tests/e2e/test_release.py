@@ -179,8 +179,12 @@ class SourceRelease(unittest.TestCase):
         status, output = run(["cmake", "-S", source, "-B", build, "-DCMAKE_BUILD_TYPE=None",
                               "-DCMAKE_INSTALL_PREFIX=/usr"], env=env)
         self.assertEqual(status, 0, output)
-        self.assertFalse({t for t in registered_tests(build)
-                          if t == "format" or t.startswith(("clang_tidy", "e2e_release"))})
+        registered = registered_tests(build)
+        self.assertFalse({t for t in registered if t == "format" or t.startswith("clang_tidy")})
+        # No source release from a tree without git, and the release preset's checks skip,
+        # saying why, where the build is none of the preset's.
+        self.assertNotIn("e2e_release", registered)
+        self.assertIn("e2e_release_package", registered)
         status, output = run(["cmake", "--build", build, "--parallel", str(JOBS)], env=env,
                              timeout=900)
         self.assertEqual(status, 0, output[-3000:])
@@ -191,6 +195,11 @@ class SourceRelease(unittest.TestCase):
                               "^(e2e_.*|tst_random_input)$"], timeout=900)
         self.assertEqual(status, 0, output[-3000:])
         self.assertIn("100% tests passed", output)
+        status, output = run(["ctest", "--test-dir", build, "--verbose", "--tests-regex",
+                              "^e2e_release_package$"])
+        self.assertEqual(status, 0, output[-3000:])
+        self.assertEqual(output.count("skipped 'the build folder is not the release preset's"),
+                         2, output[-3000:])
 
 
 def ar_members(data):
