@@ -171,7 +171,7 @@ class SourceRelease(unittest.TestCase):
         # flags with hardening (CMake reads no CPPFLAGS, so they join CXXFLAGS).
         env = without("CFLAGS", "CXXFLAGS", "CPPFLAGS", "LDFLAGS")
         flags = {name: subprocess.run(["dpkg-buildflags", "--get", name], capture_output=True,
-                                      text=True, check=True,
+                                      text=True, check=True, cwd=source,
                                       env={**env, "DEB_BUILD_MAINT_OPTIONS": "hardening=+all"}
                                       ).stdout.strip()
                  for name in ("CXXFLAGS", "CPPFLAGS", "LDFLAGS")}
@@ -198,8 +198,8 @@ class SourceRelease(unittest.TestCase):
         status, output = run(["ctest", "--test-dir", build, "--verbose", "--tests-regex",
                               "^e2e_release_package$"])
         self.assertEqual(status, 0, output[-3000:])
-        self.assertEqual(output.count("skipped 'the build folder is not the release preset's"),
-                         2, output[-3000:])
+        self.assertEqual(output.count("the build folder is not the release preset's"), 2,
+                         output[-3000:])
 
 
 def ar_members(data):
