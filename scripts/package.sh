@@ -19,6 +19,9 @@ SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l packaging/change
 export SOURCE_DATE_EPOCH
 umask 022
 cmake --preset release -B "$build"
-cmake --build "$build" --parallel "$(nproc 2>/dev/null || getconf _NPROCESSORS_ONLN)"
+# What the package holds: the program and the compressed manual page and changelog (the release
+# preset builds nothing more before an install).
+cmake --build "$build" --target horoscope compressed_docs \
+    --parallel "$(nproc 2>/dev/null || getconf _NPROCESSORS_ONLN)"
 cd "$build"
 cpack -G DEB

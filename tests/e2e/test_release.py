@@ -168,12 +168,13 @@ class SourceRelease(unittest.TestCase):
             tar.extractall(root)
         source, build = os.path.join(root, self.top), os.path.join(root, "build")
         # As Debian's debhelper configures it: no presets, build type None, dpkg-buildflags'
-        # flags with hardening (CMake reads no CPPFLAGS, so they join CXXFLAGS).
+        # flags with hardening (CMake reads no CPPFLAGS, so they join CXXFLAGS), but for the
+        # debug information, a quarter of each compile's time, which no test looks at.
         env = without("CFLAGS", "CXXFLAGS", "CPPFLAGS", "LDFLAGS")
         flags = {name: subprocess.run(["dpkg-buildflags", "--get", name], capture_output=True,
                                       text=True, check=True, cwd=source,
-                                      env={**env, "DEB_BUILD_MAINT_OPTIONS": "hardening=+all"}
-                                      ).stdout.strip()
+                                      env={**env, "DEB_BUILD_MAINT_OPTIONS": "hardening=+all",
+                                           "DEB_CXXFLAGS_MAINT_STRIP": "-g"}).stdout.strip()
                  for name in ("CXXFLAGS", "CPPFLAGS", "LDFLAGS")}
         env.update(CXXFLAGS=f"{flags['CXXFLAGS']} {flags['CPPFLAGS']}", LDFLAGS=flags["LDFLAGS"])
         status, output = run(["cmake", "-S", source, "-B", build, "-DCMAKE_BUILD_TYPE=None",
