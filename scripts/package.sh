@@ -20,8 +20,9 @@ export SOURCE_DATE_EPOCH
 umask 022
 cmake --preset release -B "$build"
 # What the package holds: the program and the compressed manual page and changelog (the release
-# preset builds nothing more before an install).
+# preset builds nothing more before an install). As many jobs as CMAKE_BUILD_PARALLEL_LEVEL says,
+# or as processors this process may use.
 cmake --build "$build" --target horoscope compressed_docs \
-    --parallel "$(nproc 2>/dev/null || getconf _NPROCESSORS_ONLN)"
+    --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || getconf _NPROCESSORS_ONLN)}"
 cd "$build"
 cpack -G DEB

@@ -28,24 +28,15 @@ from test_package import cache  # noqa: E402
 
 SOURCE = None
 BUILD = None
-# The processors this test's builds may use; CTest counts the test as that many (one).
+# The processors this test's builds use at once; CTest counts the test as that many (one).
 JOBS = 1
-
-
-def limited_processors():
-    """In the child: at most JOBS of the processors this process may use, so that nproc (which
-    follows the affinity) and the builds' jobs keep to them; a new session, so that every process
-    of the command can be ended together."""
-    allowed = sorted(os.sched_getaffinity(0))
-    os.sched_setaffinity(0, allowed[:JOBS])
-    os.setsid()
 
 
 def run(command, timeout=600, umask=None, **options):
     """Runs a command to its end, or ends it and every process it started after `timeout`
     seconds; returns (status, output)."""
     def prepare():
-        limited_processors()
+        os.setsid()  # every process of the command can be ended together
         if umask is not None:
             os.umask(umask)
 
@@ -252,7 +243,8 @@ class ReproducibleDebianPackage(unittest.TestCase):
         command = [os.path.join(SOURCE, "scripts/package.sh"), build]
         if clock:
             command = ["faketime", "-f", clock] + command
-        status, output = run(command, umask=umask, env=without("SOURCE_DATE_EPOCH"))
+        status, output = run(command, umask=umask, env={**without("SOURCE_DATE_EPOCH"),
+                                                        "CMAKE_BUILD_PARALLEL_LEVEL": str(JOBS)})
         self.assertEqual(status, 0, output[-3000:])
         [deb] = [f for f in os.listdir(build) if f.endswith(".deb")]
         with open(os.path.join(build, deb), "rb") as package:
