@@ -180,11 +180,12 @@ class SourceRelease(unittest.TestCase):
         status, output = run(["cmake", "--build", build, "--parallel", str(JOBS)], env=env,
                              timeout=900)
         self.assertEqual(status, 0, output[-3000:])
-        # Every test but the end-to-end ones, which need a desktop's tools, and tst_random_input,
-        # which the suite runs on these same sources (built here all the same).
+        # Every test but the end-to-end ones, which need a desktop's tools, tst_random_input,
+        # which the sanitizer suite runs on these same sources, and the layering tests, builds of
+        # one-line sources with the same include folders as the checkout's (all built here).
         status, output = run(["ctest", "--test-dir", build, "--parallel", str(JOBS),
                               "--output-on-failure", "--exclude-regex",
-                              "^(e2e_.*|tst_random_input)$"], timeout=900)
+                              "^(e2e_.*|tst_random_input|layering_.*)$"], timeout=900)
         self.assertEqual(status, 0, output[-3000:])
         self.assertIn("100% tests passed", output)
         status, output = run(["ctest", "--test-dir", build, "--verbose", "--tests-regex",
