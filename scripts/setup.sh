@@ -1,24 +1,30 @@
 #!/bin/sh
 # Installs the system packages that horoscope needs on Debian 12 (the only system these lists
-# have been tried on): with "run" (the default) what building and running it take, with "test"
-# also what the whole test suite takes.
+# have been tried on): with "run" (the default) what building and running it take, with
+# "package" also what scripts/package.sh takes, with "test" all that and what the whole test suite
+# takes.
 # Installs only what is missing, so a second run returns at once.
 set -eu
 
 purpose=${1:-run}
 case $purpose in
-run | test) ;;
+run | package | test) ;;
 *)
-    echo "usage: $0 [run|test]" >&2
+    echo "usage: $0 [run|package|test]" >&2
     exit 2
     ;;
 esac
 
 # Building and running: the compiler, CMake, Qt, libdbus (with pkg-config) for settling the
 # buses, libxcb for reading the display's name as Qt's X11 platform does, its accessibility bus
-# and the frame the window manager will draw, and the window's substitute font with Cyrillic.
-# (build-essential brings dpkg-dev, whose dpkg-parsechangelog scripts/package.sh asks the date.)
+# and the frame the window manager will draw, and the window's substitute font with Cyrillic
+# (which tst_unit1 checks too).
 packages="build-essential cmake qt6-base-dev libdbus-1-dev libxcb1-dev fonts-liberation2"
+if [ "$purpose" != run ]; then
+    # the Debian package: the changelog's date (dpkg-parsechangelog) and the dependencies computed
+    # from the program (dpkg-shlibdeps, which CPack runs where file calls the program an ELF file)
+    packages="$packages dpkg-dev file"
+fi
 if [ "$purpose" = test ]; then
     # end-to-end tests: a private X server, a window manager, input, layouts and screenshots
     packages="$packages xvfb openbox xdotool x11-utils x11-xkb-utils imagemagick python3"

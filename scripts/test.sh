@@ -1,7 +1,8 @@
 #!/bin/sh
-# Installs what is missing, builds, and runs the whole test suite: on the Release build; on a
+# Installs what is missing, builds, and runs the whole test suite: on the Release build, where
+# e2e_release also builds the source release as a distribution does and runs its tests; and on a
 # clang 19 build with AddressSanitizer and UndefinedBehaviorSanitizer, which also fuzzes the form
-# description reader; and builds the program as a distribution does, without tests.
+# description reader.
 set -eu
 cd "$(dirname "$0")/.."
 # the processors this process may use, as scripts/build.sh counts them
@@ -11,4 +12,3 @@ scripts/build.sh release
 ctest --preset release --parallel "$jobs"
 scripts/build.sh sanitize
 ctest --preset sanitize --parallel "$jobs"
-scripts/build.sh packager

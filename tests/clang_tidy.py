@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""clang-tidy over the program's own sources with the checks in .clang-tidy: every file of
-platform/, forms/, ui/, horoscope/ and bench/ that the build compiles, found in the build's
-compilation database by its place in the source tree. Any finding fails, and so does finding no
-file.
+"""clang-tidy over the program's own sources with the checks in .clang-tidy: every file of one of
+platform/, forms/, ui/ and bench/ that the build compiles, found in the build's compilation
+database by its place in the source tree (horoscope/ has headers alone, checked where they are
+included). Any finding fails, and so does finding no file. JOBS clang-tidy processes run at once,
+as many as CTest counts the test as.
 
-Usage: clang_tidy.py CLANG_TIDY BUILD_DIR SOURCE_DIR"""
+Usage: clang_tidy.py CLANG_TIDY BUILD_DIR SOURCE_DIR FOLDER JOBS"""
 import concurrent.futures
 import json
 import os
@@ -12,11 +13,9 @@ import pathlib
 import subprocess
 import sys
 
-FOLDERS = ("platform", "forms", "ui", "horoscope", "bench")
-
-
 def main():
     clang_tidy, build, source = sys.argv[1], pathlib.Path(sys.argv[2]), pathlib.Path(sys.argv[3])
+    folder, jobs = sys.argv[4], int(sys.argv[5])
     source = source.resolve()
     with open(build / "compile_commands.json", encoding="utf-8") as database:
         entries = json.load(database)
@@ -27,10 +26,10 @@ def main():
             relative = path.relative_to(source)
         except ValueError:
             continue  # generated in the build tree, or outside the project
-        if relative.parts[0] in FOLDERS and path.suffix == ".cpp":
+        if relative.parts[0] == folder and path.suffix == ".cpp":
             files.add(path)
     if not files:
-        print(f"no source file of {', '.join(FOLDERS)} found in {build}/compile_commands.json")
+        print(f"no source file of {folder}/ found in {build}/compile_commands.json")
         return 1
 
     def check(path):
@@ -41,9 +40,9 @@ def main():
         return path, done.returncode, findings, done.stdout + done.stderr
 
     failed = 0
-    # One clang-tidy per processor this process may use (its CPU affinity, as under taskset),
-    # not per processor of the machine.
-    with concurrent.futures.ThreadPoolExecutor(len(os.sched_getaffinity(0))) as pool:
+    # No more at once than the processors this process may use (its CPU affinity, as under
+    # taskset).
+    with concurrent.futures.ThreadPoolExecutor(min(jobs, len(os.sched_getaffinity(0)))) as pool:
         for path, status, findings, output in pool.map(check, sorted(files)):
             if status != 0 or findings:
                 failed += 1

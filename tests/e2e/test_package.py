@@ -113,15 +113,34 @@ class Install(unittest.TestCase):
             "share/doc/horoscope/LICENSE"})
         self.assertTrue(os.access(self.path("bin/horoscope"), os.X_OK))
 
+    def test_uninstalls_by_the_manifest(self):
+        # The README's uninstall, on a second install of its own: every file goes.
+        root = tempfile.mkdtemp(prefix="horoscope-uninstall-")
+        self.addCleanup(shutil.rmtree, root)
+        done = run("cmake", "--install", BUILD, "--prefix", os.path.join(root, "prefix"))
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        manifest = os.path.join(BUILD, "install_manifest.txt")
+        with open(manifest, encoding="utf-8") as listed:
+            self.assertTrue(all(line.startswith(root) for line in listed))
+        done = run("sh", "-c", "xargs -d '\\n' rm -f -- < \"$1\"", "sh", manifest)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertEqual([files for _, _, files in os.walk(root) if files], [])
+
     def test_desktop_entry(self):
         entry = self.path(f"share/applications/{self.id}.desktop")
         done = run("desktop-file-validate", entry)
         self.assertEqual((done.returncode, done.stdout + done.stderr), (0, ""))
         fields = desktop_entry(entry)
-        self.assertEqual(fields["Name"], "Гороскоп")
+        # English for every language, Russian as its translation, for each text a menu shows
+        # or searches.
+        self.assertEqual((fields["Name"], fields["Name[ru]"]), ("Horoscope", "Гороскоп"))
+        self.assertIn("22 November to 23 December", fields["Comment"])
+        self.assertIn("22 ноября по 23 декабря", fields["Comment[ru]"])
+        for key in ("GenericName", "Keywords"):
+            self.assertRegex(fields[key], r"^[ -~]+$")
+            self.assertRegex(fields[f"{key}[ru]"], r"^[^a-zA-Z]+$")
         self.assertEqual(fields["Exec"], "horoscope")
         self.assertEqual(fields["Icon"], self.id)
-        self.assertIn("22 ноября по 23 декабря", fields["Comment"])
 
     def test_icons(self):
         with open(self.path(f"share/icons/hicolor/32x32/apps/{self.id}.png"), "rb") as png:
@@ -133,11 +152,21 @@ class Install(unittest.TestCase):
 
     def test_appstream(self):
         metainfo = self.path(f"share/metainfo/{self.id}.metainfo.xml")
-        done = run("appstreamcli", "validate", "--no-net", metainfo)
+        done = run("appstreamcli", "validate", "--no-net", "--pedantic", "--no-color", metainfo)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        # Not even a pedantic remark ("I: ...", "P: ..."): the one line of success.
+        self.assertEqual(done.stdout.split(), ["✔", "Validation", "was", "successful."],
+                         done.stdout + done.stderr)
         root = ElementTree.parse(metainfo).getroot()
         self.assertEqual(root.findtext("id"), self.id)
-        self.assertEqual(root.findtext("name"), "Гороскоп")
+        lang = "{http://www.w3.org/XML/1998/namespace}lang"
+        # Each text in English, untagged, and in Russian as its translation.
+        for path in ("summary", "description/p", "screenshots/screenshot/caption"):
+            texts = {element.get(lang): element.text for element in root.findall(path)}
+            self.assertEqual(set(texts), {None, "ru"}, path)
+            self.assertRegex(texts["ru"], "[а-я]", path)
+        self.assertEqual({element.get(lang): element.text for element in root.findall("name")},
+                         {None: "Horoscope", "ru": "Гороскоп"})
         self.assertEqual(root.find("launchable").text, f"{self.id}.desktop")
         self.assertEqual(root.findtext("provides/binary"), "horoscope")
         self.assertIsNotNone(root.find("screenshots/screenshot/image"))
