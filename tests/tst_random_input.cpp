@@ -49,6 +49,7 @@ private:
     void Open();
     QPoint AnyPoint();
     bool OverButton(QPoint windowPoint) const;
+    bool OnButton(QPoint windowPoint) const;
     QString Send(bool &closes);
 
     std::unique_ptr<TForm1> form;
@@ -86,6 +87,15 @@ bool tst_RandomInput::OverButton(QPoint windowPoint) const
     const QRect viewport(form->viewport()->mapTo(form.get(), QPoint()), form->viewport()->size());
     const QRect button(form->BitBtn1->mapTo(form.get(), QPoint()), form->BitBtn1->size());
     return viewport.intersected(button).contains(windowPoint);
+}
+
+// Whether a point of the window lies on the Close button, also on a part that a scroll bar
+// hides: a button that took the press has the release wherever it comes, and counts it as a
+// click where it falls inside the button.
+bool tst_RandomInput::OnButton(QPoint windowPoint) const
+{
+    return QRect(form->BitBtn1->mapTo(form.get(), QPoint()), form->BitBtn1->size())
+        .contains(windowPoint);
 }
 
 // Sends one random event and describes it; `closes` tells whether it must close the window.
@@ -137,7 +147,7 @@ QString tst_RandomInput::Send(bool &closes)
         QTest::mousePress(window, Qt::LeftButton, {}, from);
         for (int step = 1; step <= 4; ++step)
             QTest::mouseMove(window, from + (to - from) * step / 4);
-        closes = fromButton && OverButton(to);
+        closes = fromButton && OnButton(to);
         QTest::mouseRelease(window, Qt::LeftButton, {}, to);
         return u"drag from %1,%2 to %3,%4"_s.arg(from.x()).arg(from.y()).arg(to.x()).arg(to.y());
     }
