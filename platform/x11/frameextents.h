@@ -1,6 +1,6 @@
 // The frame that the X window manager will put around a window, asked before the window is mapped
-// (the window manager specification's _NET_REQUEST_FRAME_EXTENTS), so that the window can be
-// mapped at the size it must have inside that frame.
+// (EWMH's _NET_REQUEST_FRAME_EXTENTS), so that the window can be mapped at the size it must have
+// inside that frame.
 #pragma once
 
 #include <QMargins>
