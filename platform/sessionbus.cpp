@@ -5,6 +5,7 @@
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
 
 #include "x11/atspibus.h"
+#include "x11/toolkitplatform.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -228,12 +229,10 @@ QByteArray standardBus()
     return escaped ? "unix:path=" + QByteArray(escaped.get()) : QByteArray();
 }
 
-// Whether the toolkit will run on X11, as far as the program can tell before it starts: the
-// first platform that QT_QPA_PLATFORM names, or the default.
+// Whether the toolkit will run on X11 and has a display to dial.
 bool onX11()
 {
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    return (platform.isEmpty() || platform.startsWith("xcb")) && !qgetenv("DISPLAY").isEmpty();
+    return platform::x11::toolkitStartsX11() && !qgetenv("DISPLAY").isEmpty();
 }
 
 // The file in which ibus leaves its bus's address for this display, where Qt's ibus plugin

@@ -1,5 +1,7 @@
 #include "lostdisplay.h"
 
+#include "toolkitplatform.h"
+
 #include <QtGui/qtgui-config.h>
 
 #if QT_CONFIG(xcb)
@@ -105,10 +107,8 @@ void onFault(int signal, siginfo_t *info, void *)
 
 LostDisplay::LostDisplay(const QString &program)
 {
-    // Only for Qt's X11 platform, the first that QT_QPA_PLATFORM names or the default.
-    const QByteArray qpaPlatform = qgetenv("QT_QPA_PLATFORM");
-    if (QLibraryInfo::version() >= QVersionNumber(6, 5, 3) ||
-        !(qpaPlatform.isEmpty() || qpaPlatform.startsWith("xcb")))
+    // Only for Qt's X11 platform.
+    if (QLibraryInfo::version() >= QVersionNumber(6, 5, 3) || !toolkitStartsX11())
         return;
     // The display's number as libxcb reads it from $DISPLAY for the toolkit's connection.
     char *host = nullptr;
