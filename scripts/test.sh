@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs what is missing, builds, and runs the whole test suite: on the Release build, where
 # e2e_release also builds the source release as a distribution does and runs its tests; and on a
-# clang 19 build with AddressSanitizer and UndefinedBehaviorSanitizer, which also fuzzes the form
+# clang 22 build with AddressSanitizer and UndefinedBehaviorSanitizer, which also fuzzes the form
 # description reader.
 set -eu
 cd "$(dirname "$0")/.."

@@ -2,20 +2,18 @@
 """clang-tidy over the program's own sources with the checks in .clang-tidy: every file of one of
 platform/, forms/, ui/ and bench/ that the build compiles, found in the build's compilation
 database by its place in the source tree (horoscope/ has headers alone, checked where they are
-included). Any finding fails, and so does finding no file. JOBS clang-tidy processes run at once,
-as many as CTest counts the test as.
+included). Any finding fails, and so does finding no file. One file at a time: CTest counts the
+test as one processor.
 
-Usage: clang_tidy.py CLANG_TIDY BUILD_DIR SOURCE_DIR FOLDER JOBS"""
-import concurrent.futures
+Usage: clang_tidy.py CLANG_TIDY BUILD_DIR SOURCE_DIR FOLDER"""
 import json
-import os
 import pathlib
 import subprocess
 import sys
 
 def main():
     clang_tidy, build, source = sys.argv[1], pathlib.Path(sys.argv[2]), pathlib.Path(sys.argv[3])
-    folder, jobs = sys.argv[4], int(sys.argv[5])
+    folder = sys.argv[4]
     source = source.resolve()
     with open(build / "compile_commands.json", encoding="utf-8") as database:
         entries = json.load(database)
@@ -40,13 +38,10 @@ def main():
         return path, done.returncode, findings, done.stdout + done.stderr
 
     failed = 0
-    # No more at once than the processors this process may use (its CPU affinity, as under
-    # taskset).
-    with concurrent.futures.ThreadPoolExecutor(min(jobs, len(os.sched_getaffinity(0)))) as pool:
-        for path, status, findings, output in pool.map(check, sorted(files)):
-            if status != 0 or findings:
-                failed += 1
-                print(f"{path.relative_to(source)}:\n{output}")
+    for path, status, findings, output in map(check, sorted(files)):
+        if status != 0 or findings:
+            failed += 1
+            print(f"{path.relative_to(source)}:\n{output}")
     print(f"clang-tidy checked {len(files)} files: {failed} with findings")
     return 1 if failed else 0
 
