@@ -39,8 +39,8 @@ if [ "$purpose" = test ]; then
     # memory checks, static analysis, formatting. The second compiler: clang 22, the newest
     # that Debian 12 has (in bookworm-security), which the sanitize preset names (clang++-22),
     # with its own version's sanitizer and fuzzer runtime, symbolizer (in llvm-22) and
-    # clang-tidy, which from version 22 on leaves system headers unchecked, three times faster
-    # here than 19 for the same findings in our code.
+    # clang-tidy, which from version 22 on leaves system headers unchecked, nearly three times
+    # as fast here as 19 for the same findings in our code.
     llvm=22
     packages="$packages valgrind clang-$llvm clang-tidy-$llvm libclang-rt-$llvm-dev llvm-$llvm"
     packages="$packages clang-format"
