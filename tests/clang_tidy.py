@@ -3,13 +3,31 @@
 platform/, forms/, ui/ and bench/ that the build compiles, found in the build's compilation
 database by its place in the source tree (horoscope/ has headers alone, checked where they are
 included). Any finding fails, and so does finding no file. One file at a time: CTest counts the
-test as one processor.
+test as one processor. Each file is checked with its own includes alone: the build's commands
+lose the precompiled header of GCC's that the presets' builds read Qt's headers from.
 
 Usage: clang_tidy.py CLANG_TIDY BUILD_DIR SOURCE_DIR FOLDER"""
 import json
+import os
 import pathlib
+import shlex
 import subprocess
 import sys
+import tempfile
+
+
+def without_precompiled_header(command):
+    """The compile command without CMake's precompiled header (-include .../cmake_pch.hxx)."""
+    words, kept = shlex.split(command), []
+    for word in words:
+        if word == "-Winvalid-pch":
+            continue
+        if kept and kept[-1] == "-include" and os.path.basename(word) == "cmake_pch.hxx":
+            kept.pop()
+            continue
+        kept.append(word)
+    return shlex.join(kept)
+
 
 def main():
     clang_tidy, build, source = sys.argv[1], pathlib.Path(sys.argv[2]), pathlib.Path(sys.argv[3])
@@ -30,8 +48,15 @@ def main():
         print(f"no source file of {folder}/ found in {build}/compile_commands.json")
         return 1
 
+    database = tempfile.TemporaryDirectory(prefix="clang-tidy-")
+    for entry in entries:
+        entry["command"] = without_precompiled_header(entry["command"])
+    with open(os.path.join(database.name, "compile_commands.json"), "w",
+              encoding="utf-8") as commands:
+        json.dump(entries, commands)
+
     def check(path):
-        done = subprocess.run([clang_tidy, "--quiet", "-p", str(build), str(path)],
+        done = subprocess.run([clang_tidy, "--quiet", "-p", database.name, str(path)],
                               capture_output=True, text=True)
         findings = [line for line in done.stdout.splitlines()
                     if ": warning: " in line or ": error: " in line]
