@@ -46,6 +46,11 @@ namespace {
 constexpr auto timeout = 1s;
 // What the program promises: its buses decided within about a second.
 constexpr auto promised = 1000ms;
+// The time given where the peer that the program dials itself never answers: the peer is left
+// when the time is up whatever its length, and the connection shown closed again; deadline()
+// holds the whole second from both sides. A peer reached through another (the launcher's bus)
+// has the whole second, so that the first answers in time also on a busy machine.
+constexpr auto silentPeersTime = promised / 4;
 
 enum class Peer {
     Silent,        // takes the call and says nothing
@@ -499,7 +504,7 @@ void tst_SessionBus::settled()
 
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(settleBuses(timeout).session, result);
+    QCOMPARE(settleBuses(result == Settled::Silent ? silentPeersTime : timeout).session, result);
     // Decided about when the time was up, or at once; the bound leaves room for a busy machine.
     QCOMPARE_LT(clock.elapsed(), 3000);
     QCOMPARE(qgetenv("DBUS_SESSION_BUS_ADDRESS"), place(left));
@@ -580,7 +585,8 @@ void tst_SessionBus::otherBuses()
 
     if (peer == Peer::LateBus)
         bus->lateFrom(std::chrono::steady_clock::now());
-    const platform::Buses buses = settleBuses();
+    const platform::Buses buses =
+        settleBuses(!onSession && result == Settled::Silent ? silentPeersTime : timeout);
     const bool input = service == Service::InputMethod;
     QCOMPARE(input ? buses.inputMethod : buses.accessibility, result);
     QCOMPARE(input ? buses.accessibility : buses.inputMethod, Settled::Unchanged);
