@@ -1,26 +1,37 @@
 #!/bin/sh
-# Installs the system packages that horoscope needs on Debian 12 (the only system these lists
-# have been tried on): with "run" (the default) what building and running it take, with
-# "package" also what scripts/package.sh takes, with "test" all that and what the whole test suite
-# takes.
+# Installs the system packages that horoscope needs on Debian 12, 13 and unstable (the systems
+# these lists have been tried on): with "run" (the default) what building and running it take,
+# with "package" also what scripts/package.sh takes, with "test" all that and what the whole test
+# suite takes, with "chroot" what scripts/test-in-chroot.sh takes.
 # Installs only what is missing, so a second run returns at once.
 set -eu
 
 purpose=${1:-run}
 case $purpose in
-run | package | test) ;;
+run | package | test | chroot) ;;
 *)
-    echo "usage: $0 [run|package|test]" >&2
+    echo "usage: $0 [run|package|test|chroot]" >&2
     exit 2
     ;;
+esac
+
+# The names that differ between releases. Liberation 2, the window's font, is fonts-liberation2
+# on Debian 12; from 13 on it is fonts-liberation (fonts-liberation2 is an empty package there).
+version=$(. /etc/os-release 2>/dev/null && echo "${VERSION_ID:-}")
+case $version in
+12) liberation=fonts-liberation2 ;;
+*) liberation=fonts-liberation ;;
 esac
 
 # Building and running: the compiler, CMake, Qt, libdbus (with pkg-config) for settling the
 # buses, libxcb for reading the display's name as Qt's X11 platform does, its accessibility bus
 # and the frame the window manager will draw, and the window's substitute font with Cyrillic
 # (which tst_unit1 checks too).
-packages="build-essential cmake qt6-base-dev libdbus-1-dev libxcb1-dev fonts-liberation2"
-if [ "$purpose" != run ]; then
+packages="build-essential cmake qt6-base-dev libdbus-1-dev libxcb1-dev $liberation"
+if [ "$purpose" = chroot ]; then
+    # a clean chroot of another Debian release, made from this machine's mirror
+    packages="mmdebstrap"
+elif [ "$purpose" != run ]; then
     # the Debian package: the changelog's date (dpkg-parsechangelog) and the dependencies computed
     # from the program (dpkg-shlibdeps, which CPack runs where file calls the program an ELF file)
     packages="$packages dpkg-dev file"
