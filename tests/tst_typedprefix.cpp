@@ -99,12 +99,19 @@ void tst_TypedPrefix::heldKeyKeepsNoMore()
     // but the first.
     const qsizetype longest = 8;
     const int repeats = 30 * 3600;
+    // What the text holds once it is as long as the longest row is what it holds an hour later,
+    // whatever steps the string grows in.
     forms::TypedPrefix prefix;
-    for (int i = 0; i < repeats; ++i)
+    for (int i = 0; i < longest; ++i)
+        prefix.append(u"с", longest);
+    const qsizetype whenFull = prefix.text().capacity();
+    for (int i = longest; i < repeats; ++i)
         prefix.append(u"с", longest);
     QVERIFY(!prefix.fits());
-    QVERIFY2(prefix.text().capacity() <= 2 * longest,
-             qPrintable(u"%1 characters kept"_s.arg(prefix.text().capacity())));
+    QVERIFY2(
+        prefix.text().capacity() == whenFull,
+        qPrintable(
+            u"room for %1 characters, %2 once full"_s.arg(prefix.text().capacity()).arg(whenFull)));
     for (int i = 1; i < repeats; ++i)
         prefix.chop();
     QVERIFY(prefix.fits());
