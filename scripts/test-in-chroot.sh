@@ -44,6 +44,7 @@ trap 'rm -rf --one-file-system "$work"' EXIT
 trap 'exit 130' INT TERM HUP
 root=$work/root
 
+echo "Debian $suite: a clean chroot from $archive, and the test command in it"
 # git for the source release's test; sudo is not needed as root.
 mmdebstrap --quiet --variant=apt --include=ca-certificates,git "$suite" "$root" "$@"
 git clone --quiet --no-hardlinks "$PWD" "$root/src"
