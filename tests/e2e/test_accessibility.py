@@ -2,11 +2,10 @@
 """What a screen reader finds in the running program over AT-SPI: each control's role, name and
 description, the day line following the selection, and the Close button's action; on X11, and
 natively on Wayland under a headless compositor. Accessibility is switched on as a screen reader
-switches it on, through the accessibility bus's ScreenReaderEnabled.
+switches it on, through the accessibility bus's IsEnabled.
 
 Usage: test_accessibility.py PROGRAM SOURCE_DIR [unittest options]"""
 import os
-import subprocess
 import sys
 import unittest
 import warnings
@@ -15,7 +14,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from day_texts import day_texts  # noqa: E402
 from wsession import WaylandSession  # noqa: E402
-from xsession import SessionBus, XSession, end, wait_for  # noqa: E402
+from xsession import (SessionBus, XSession, end, switch_on_accessibility,  # noqa: E402
+                      wait_for)
 
 PROGRAM = None
 SOURCE = None
@@ -32,10 +32,7 @@ def setUpModule():
     BUS = SessionBus()
     unittest.addModuleCleanup(BUS.close)
     os.environ["DBUS_SESSION_BUS_ADDRESS"] = BUS.address
-    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
-                    "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
-                    "string:org.a11y.Status", "string:ScreenReaderEnabled",
-                    "variant:boolean:true"], check=True, capture_output=True)
+    switch_on_accessibility()
     # The bindings find the accessibility bus first by these, then through the session bus.
     for name in ("AT_SPI_BUS_ADDRESS", "DISPLAY"):
         os.environ.pop(name, None)

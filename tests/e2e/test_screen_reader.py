@@ -22,7 +22,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from wsession import SeatSession  # noqa: E402
 from xsession import (ALT_L, DOWN, END, RUSSIAN, TAB, XSession, end, stop,  # noqa: E402
-                      wait_for)
+                      switch_on_accessibility, wait_for)
 
 PROGRAM = None
 SYSTEM_PYTHON = None
@@ -30,7 +30,7 @@ SYSTEM_PYTHON = None
 
 class Orca:
     """Orca on the session bus and X display of `env`, with a private HOME and a speech-dispatcher
-    of its own, started as a screen reader starts (ScreenReaderEnabled on the accessibility bus)
+    of its own, started as a screen reader starts (IsEnabled on the accessibility bus)
     and ready once it has said so. What was started is ended again if a step fails; close() ends
     Orca and speech-dispatcher."""
 
@@ -65,12 +65,8 @@ class Orca:
         socket = os.path.join(env["XDG_RUNTIME_DIR"], "speech-dispatcher", "speechd.sock")
         if not wait_for(lambda: os.path.exists(socket), 30):
             raise RuntimeError("speech-dispatcher did not start")
-        # What a screen reader sets on starting, so that programs start their accessibility
-        # bridge.
-        subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
-                        "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
-                        "string:org.a11y.Status", "string:ScreenReaderEnabled",
-                        "variant:boolean:true"], env=env, check=True, capture_output=True)
+        # Before Orca, so that a program started at once already finds it on.
+        switch_on_accessibility(env)
         self.log = os.path.join(self.home, "orca.log")
         self.process = subprocess.Popen(
             [SYSTEM_PYTHON, os.path.join(os.path.dirname(os.path.abspath(__file__)),
