@@ -65,6 +65,7 @@ private slots:
     void altWithACyrillicLetterTypesNothing();
     void screenReadersHearTheDays_data();
     void screenReadersHearTheDays();
+    void screenReadersHearTheListAlone();
     void noTextLeavesTheLabel();
     void keysThatDoNothing();
 
@@ -666,6 +667,27 @@ void tst_Unit1::screenReadersHearTheDays()
     QCOMPARE(item->text(QAccessible::Name), form->ListBox1->item(row)->text());
     QCOMPARE(item->text(QAccessible::Description), heard);
     QCOMPARE(form->Label3->Caption(), DayText(row));
+}
+
+void tst_Unit1::screenReadersHearTheListAlone()
+{
+    // A row that becomes current while the list has the focus takes the focus for a screen
+    // reader, which then says the row. As the window opens and as the list takes the focus back,
+    // no row becomes current, not even for a moment, until the user chooses one.
+    form = TForm::Create<TForm1>();
+    QSignalSpy current(form->ListBox1->selectionModel(), &QItemSelectionModel::currentChanged);
+    form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QCOMPARE(QApplication::focusWidget(), form->ListBox1);
+    QTest::keyClick(form->ListBox1, Qt::Key_Tab);
+    QTest::keyClick(form->BitBtn1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form->ListBox1);
+    QCOMPARE(current.count(), 0);
+    QTest::keyClick(form->ListBox1, Qt::Key_Down);
+    QCOMPARE(current.count(), 1);
+    QCOMPARE(current.first().first().toModelIndex().row(), 0);
+    QCOMPARE(form->ListBox1->ItemIndex(), 0);
 }
 
 void tst_Unit1::noTextLeavesTheLabel()

@@ -79,6 +79,10 @@ void TListBox::SetItems(const QStringList &items)
     const QScopedValueRollback quiet(selectingQuietly_, true);
     clear();
     addItems(items);
+    // No row is current until the user chooses one. Told so, the view keeps it so as it takes the
+    // focus; left untold, it makes the first row current then, and a screen reader hears of the
+    // row taking the focus before it hears of the list.
+    setCurrentIndex(QModelIndex());
 }
 
 int TListBox::ItemIndex() const
@@ -251,13 +255,10 @@ void TListBox::chooseRow(int row)
 
 void TListBox::focusInEvent(QFocusEvent *event)
 {
-    // Qt makes the first row current when the list takes the focus; here nothing is chosen until
-    // the user chooses, so a list without a selection keeps no current row either.
-    const bool nothingChosen = ItemIndex() < 0;
     QListWidget::focusInEvent(event);
-    if (nothingChosen && ItemIndex() < 0)
-        selectionModel()->clearCurrentIndex();
-    viewport()->update();
+    // The view takes input-method text only for a current row it can edit; the list takes it for
+    // type-ahead, with a current row or none.
+    setAttribute(Qt::WA_InputMethodEnabled, autoComplete_);
 }
 
 void TListBox::focusOutEvent(QFocusEvent *event)

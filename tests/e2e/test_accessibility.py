@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """What a screen reader finds in the running program over AT-SPI: each control's role, name and
-description, the day line following the selection, and the Close button's action; on X11, and
-natively on Wayland under a headless compositor. Accessibility is switched on as a screen reader
-switches it on, through the accessibility bus's ScreenReaderEnabled.
+description, the day line following the selection, the Close button's action, and (on X11, where
+the window has the keyboard) what it is told of the focus from the start; on X11, and natively
+on Wayland under a headless compositor. Accessibility is switched on as a screen reader
+switches it on, through the accessibility bus's IsEnabled.
 
 Usage: test_accessibility.py PROGRAM SOURCE_DIR [unittest options]"""
 import os
-import subprocess
 import sys
 import unittest
 import warnings
@@ -15,32 +15,49 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from day_texts import day_texts  # noqa: E402
 from wsession import WaylandSession  # noqa: E402
-from xsession import SessionBus, XSession, end, wait_for  # noqa: E402
+from xsession import (SessionBus, XSession, end, switch_on_accessibility,  # noqa: E402
+                      wait_for)
 
 PROGRAM = None
 SOURCE = None
 BUS = None
 pyatspi = None
+GLib = None
+# What a screen reader is told of the focus, in turn: (process, role, name, taken or lost).
+FOCUS = []
 
 SIGNS = ["овен", "телец", "близнецы", "рак", "лев", "дева", "весы", "скорпион", "стрелец",
          "козерог", "водолей", "рыбы "]
 
 
 def setUpModule():
-    global BUS, pyatspi
+    global BUS, pyatspi, GLib
     # One bus for both desktops: the AT-SPI bindings below connect once, to the bus named here.
     BUS = SessionBus()
     unittest.addModuleCleanup(BUS.close)
     os.environ["DBUS_SESSION_BUS_ADDRESS"] = BUS.address
-    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
-                    "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
-                    "string:org.a11y.Status", "string:ScreenReaderEnabled",
-                    "variant:boolean:true"], check=True, capture_output=True)
+    switch_on_accessibility()
     # The bindings find the accessibility bus first by these, then through the session bus.
     for name in ("AT_SPI_BUS_ADDRESS", "DISPLAY"):
         os.environ.pop(name, None)
     import pyatspi as atspi  # connects to the bus named above
-    pyatspi = atspi
+    from gi.repository import GLib as glib
+    pyatspi, GLib = atspi, glib
+    # Before any program starts, so that each tells of the focus from its start on.
+    pyatspi.Registry.registerEventListener(hear_focus, "object:state-changed:focused")
+
+
+def hear_focus(event):
+    source = event.source
+    FOCUS.append((source.get_process_id(), source.getRole(), source.name, bool(event.detail1)))
+
+
+def focus_of(process):
+    """What a screen reader has been told of the focus in `process`: (role, name, taken)."""
+    context = GLib.MainContext.default()
+    while context.iteration(False):
+        pass  # the events that have come, each to its listener
+    return [(role, name, taken) for pid, role, name, taken in FOCUS if pid == process.pid]
 
 
 def descendants(accessible, role):
@@ -130,6 +147,19 @@ class OnX11(Accessibility, unittest.TestCase):
     def start(self):
         self.process, self.window = self.session.start(PROGRAM)
         return self.process
+
+    def test_the_list_alone_takes_the_focus_at_start(self):
+        # Everything a reader is told of the focus from the start until the focus moves on to the
+        # button: the list takes it, with no row before or after it, and gives it up.
+        sign_list = (pyatspi.ROLE_LIST, "Знаки зодиака")
+        button = (pyatspi.ROLE_PUSH_BUTTON, "Close")
+        self.assertTrue(wait_for(lambda: (*sign_list, True) in focus_of(self.process), 10),
+                        focus_of(self.process))
+        self.session.xdotool("key", "Tab")
+        self.assertTrue(wait_for(lambda: (*button, True) in focus_of(self.process), 10),
+                        focus_of(self.process))
+        self.assertEqual(focus_of(self.process),
+                         [(*sign_list, True), (*sign_list, False), (*button, True)])
 
     def test_keys_move_the_selection_a_reader_sees(self):
         texts = day_texts(SOURCE)

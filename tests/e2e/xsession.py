@@ -39,6 +39,17 @@ def wait_for(condition, timeout=10.0, interval=0.05):
         time.sleep(interval)
 
 
+def switch_on_accessibility(env=None):
+    """Switches accessibility on as a screen reader does when it starts: the accessibility bus's
+    IsEnabled, on the session bus of `env` (the process's own by default). Every Orca sets that
+    one; the bus's other switch, ScreenReaderEnabled, was the desktop's, and at-spi2-core 2.62
+    has no such property."""
+    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                    "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
+                    "string:org.a11y.Status", "string:IsEnabled", "variant:boolean:true"],
+                   env=env, check=True, capture_output=True)
+
+
 # The keys of a standard keyboard by X key code: the letter keys by the Latin letter printed on
 # them, what some of them give in the Russian layout, and keys that type no text.
 LETTER_KEYS = {"C": 54, "D": 40, "H": 43, "I": 31, "J": 44, "N": 57, "R": 27, "S": 39}
