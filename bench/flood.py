@@ -28,7 +28,7 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
-from xsession import Keyboard, XSession, end, stop, wait_for  # noqa: E402
+from xsession import Keyboard, XSession, end, stop, switch_on_accessibility, wait_for  # noqa: E402
 
 # X key codes of a standard keyboard (evdev numbering).
 ARROWS = (111, 116, 113, 114)  # Up, Down, Left, Right
@@ -209,10 +209,7 @@ def session_bus(env, screen_reader):
     try:
         env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
         if screen_reader:
-            subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
-                            "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
-                            "string:org.a11y.Status", "string:ScreenReaderEnabled",
-                            "variant:boolean:true"], env=env, check=True, capture_output=True)
+            switch_on_accessibility(env)
         yield
     finally:
         stop(bus, 5)

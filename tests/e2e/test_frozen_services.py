@@ -94,7 +94,7 @@ class Desktop(contextlib.ExitStack):
         its bus's pid, its bus's address)."""
         self.bus_call("--dest=org.a11y.Bus", "/org/a11y/bus",
                       "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
-                      "string:ScreenReaderEnabled", "variant:boolean:true")
+                      "string:IsEnabled", "variant:boolean:true")
         launcher = self.pid_of("org.a11y.Bus")
         self.test.assertIsNotNone(launcher, "at-spi-bus-launcher did not start")
         self.callback(self.end_process, launcher)
