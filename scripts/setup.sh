@@ -44,9 +44,10 @@ if [ "$purpose" = test ]; then
     # the stacking window managers of GNOME, KDE Plasma (with its default frame, Breeze) and
     # Xfce on X11, which keep windows on the screen and are asked for the frame before it is drawn
     packages="$packages mutter kwin-x11 kwin-style-breeze xfwm4"
-    # desktop integration: checks of the desktop entry, AppStream data and Debian package; a
-    # faked clock for the package built twice, which must come out the same
-    packages="$packages desktop-file-utils appstream lintian faketime"
+    # desktop integration: checks of the desktop entry, AppStream data (the validator's report
+    # read as YAML) and Debian package; a faked clock for the package built twice, which must
+    # come out the same
+    packages="$packages desktop-file-utils appstream python3-yaml lintian faketime"
     # memory checks, static analysis, formatting. The second compiler: clang 22, the newest
     # that Debian 12 has (in bookworm-security), which the sanitize preset names (clang++-22),
     # with its own version's sanitizer and fuzzer runtime, symbolizer (in llvm-22) and

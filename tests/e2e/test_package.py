@@ -152,12 +152,22 @@ class Install(unittest.TestCase):
 
     def test_appstream(self):
         metainfo = self.path(f"share/metainfo/{self.id}.metainfo.xml")
-        done = run("appstreamcli", "validate", "--no-net", "--pedantic", "--no-color", metainfo)
+        import yaml  # the validator's report; only this test reads one
+
+        done = run("appstreamcli", "validate", "--no-net", "--pedantic", "--format", "yaml",
+                   metainfo)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
-        # Not even a pedantic remark ("I: ...", "P: ..."): the one line of success.
-        self.assertEqual(done.stdout.split(), ["✔", "Validation", "was", "successful."],
-                         done.stdout + done.stderr)
+        # Not even a pedantic remark. From AppStream 1.0 on a file with none gives no report at
+        # all. AppStream before 1.0 does not know the <developer> block that 1.0 puts in the
+        # place of <developer_name>, and says so: there, that is the one remark.
+        report = yaml.safe_load(done.stdout) or {}
+        issues = [(issue["tag"], issue.get("hint")) for issue in report.get("Issues", [])]
+        before_1_0 = int(str(report.get("Validator", "1")).split(".")[0]) < 1
+        self.assertEqual(issues, [("unknown-tag", "developer")] if before_1_0 else [],
+                         done.stdout)
         root = ElementTree.parse(metainfo).getroot()
+        # The name a software centre shows as the developer's.
+        self.assertEqual(root.findtext("developer/name"), "The horoscope developers")
         self.assertEqual(root.findtext("id"), self.id)
         lang = "{http://www.w3.org/XML/1998/namespace}lang"
         # Each text in English, untagged, and in Russian as its translation.
