@@ -286,6 +286,14 @@ class DebianPackage(unittest.TestCase):
         for library in ("libqt6widgets6", "libqt6gui6", "libqt6core6", "libc6", "libstdc++6"):
             self.assertIn(library, depends)
 
+    def test_installs_here_with_what_is_installed(self):
+        # What apt would do with the package on this machine, which has everything the program
+        # needs: its dependencies, the window's font among them, are met, nothing else comes.
+        done = run("apt-get", "install", "--simulate", "--no-install-recommends", self.deb)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertEqual([line.split()[1] for line in done.stdout.splitlines()
+                          if line.startswith("Inst ")], ["horoscope"], done.stdout)
+
     def assert_runs(self, program):
         session = XSession()
         self.addCleanup(session.close)
