@@ -58,6 +58,8 @@ if [ "$purpose" = test ]; then
     packages="$packages clang-format"
     # accessibility over AT-SPI, and Wayland under a headless compositor
     packages="$packages dbus at-spi2-core python3-pyatspi qt6-wayland weston"
+    # a headless Wayland compositor that tells the app id each window has, on its own IPC
+    packages="$packages sway"
     # libdbus's launcher of a session bus where none is set, which the program must not use
     packages="$packages dbus-x11"
     # a screen reader whose speech goes nowhere, and desktop styles and themes, light and dark
