@@ -115,17 +115,19 @@ class SwaySession(Closing):
             self.ipc = os.path.join(self.runtime, "ipc.sock")
             # Drawn by pixman: a headless machine may have no GL. No configuration: sway's
             # defaults, which open a Wayland client's window on the one output.
-            self.sway = subprocess.Popen(
-                ["sway", "--config", "/dev/null"],
-                env={"PATH": os.environ["PATH"], "LC_ALL": "C.UTF-8", "HOME": self.runtime,
-                     "XDG_RUNTIME_DIR": self.runtime, "SWAYSOCK": self.ipc,
-                     "WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman"},
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **user)
-            socket = wait_for(lambda: os.path.exists(self.ipc) and next(
-                (name for name in os.listdir(self.runtime)
-                 if name.startswith("wayland-") and not name.endswith(".lock")), None))
-            if not socket:
-                raise RuntimeError("sway did not start")
+            with open(os.path.join(self.clients, "sway.log"), "w+", encoding="utf-8") as log:
+                self.sway = subprocess.Popen(
+                    ["sway", "--config", "/dev/null"],
+                    env={"PATH": os.environ["PATH"], "LC_ALL": "C.UTF-8", "HOME": self.runtime,
+                         "XDG_RUNTIME_DIR": self.runtime, "SWAYSOCK": self.ipc,
+                         "WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman"},
+                    stdout=log, stderr=log, **user)
+                socket = wait_for(lambda: os.path.exists(self.ipc) and next(
+                    (name for name in os.listdir(self.runtime)
+                     if name.startswith("wayland-") and not name.endswith(".lock")), None))
+                if not socket:
+                    log.seek(0)
+                    raise RuntimeError("sway did not start: " + log.read()[-2000:])
             self.env = {k: v for k, v in os.environ.items()
                         if not k.startswith(("QT_", "DISPLAY", "WAYLAND", "XDG_SESSION",
                                              "AT_SPI"))}
