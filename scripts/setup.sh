@@ -44,9 +44,10 @@ if [ "$purpose" = test ]; then
     # the stacking window managers of GNOME, KDE Plasma (with its default frame, Breeze) and
     # Xfce on X11, which keep windows on the screen and are asked for the frame before it is drawn
     packages="$packages mutter kwin-x11 kwin-style-breeze xfwm4"
-    # desktop integration: checks of the desktop entry, AppStream data and Debian package; a
-    # faked clock for the package built twice, which must come out the same
-    packages="$packages desktop-file-utils appstream lintian faketime"
+    # desktop integration: checks of the desktop entry, AppStream data (the validator's report
+    # read as YAML) and Debian package; a faked clock for the package built twice, which must
+    # come out the same
+    packages="$packages desktop-file-utils appstream python3-yaml lintian faketime"
     # memory checks, static analysis, formatting. The second compiler: clang 22, the newest
     # that Debian 12 has (in bookworm-security), which the sanitize preset names (clang++-22),
     # with its own version's sanitizer and fuzzer runtime, symbolizer (in llvm-22) and
@@ -57,6 +58,8 @@ if [ "$purpose" = test ]; then
     packages="$packages clang-format"
     # accessibility over AT-SPI, and Wayland under a headless compositor
     packages="$packages dbus at-spi2-core python3-pyatspi qt6-wayland weston"
+    # a headless Wayland compositor that tells the app id each window has, on its own IPC
+    packages="$packages sway"
     # libdbus's launcher of a session bus where none is set, which the program must not use
     packages="$packages dbus-x11"
     # a screen reader whose speech goes nowhere, and desktop styles and themes, light and dark

@@ -19,12 +19,11 @@ import subprocess
 import sys
 import tarfile
 import tempfile
-import threading
 import unittest
 import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wsession import WaylandSession  # noqa: E402
+from wsession import SwaySession  # noqa: E402
 from xsession import XSession, end, wait_for  # noqa: E402
 
 BUILD = None
@@ -52,32 +51,6 @@ def wm_class(session, window):
     """WM_CLASS of an X window: (instance, class)."""
     text = session.run("xprop", "-id", window, "WM_CLASS")
     return tuple(re.findall(r'"([^"]*)"', text))
-
-
-def wayland_app_id(program):
-    """The app id that the program gives its window on a headless weston, read from the Wayland
-    requests it sends (WAYLAND_DEBUG): the id the compositor sees."""
-    with WaylandSession() as session:
-        session.env["WAYLAND_DEBUG"] = "1"
-        process = session.start(program)
-        try:
-            requests = []
-            reader = threading.Thread(target=lambda: requests.extend(
-                line.decode(errors="replace") for line in process.stdout))
-            reader.start()
-            pattern = re.compile(r'xdg_toplevel@\d+\.set_app_id\("([^"]*)"\)')
-            found = wait_for(lambda: next(
-                (m.group(1) for line in list(requests) if (m := pattern.search(line))), None), 20)
-            # The window is shown after its app id is set: a surface committed with content.
-            shown = wait_for(lambda: any("wl_surface@" in line and ".attach(" in line
-                                         for line in list(requests)), 20)
-            return found, shown
-        finally:
-            if process.poll() is None:
-                process.kill()
-            process.wait()
-            reader.join()
-            process.stdout.close()
 
 
 class Install(unittest.TestCase):
@@ -152,12 +125,22 @@ class Install(unittest.TestCase):
 
     def test_appstream(self):
         metainfo = self.path(f"share/metainfo/{self.id}.metainfo.xml")
-        done = run("appstreamcli", "validate", "--no-net", "--pedantic", "--no-color", metainfo)
+        import yaml  # the validator's report; only this test reads one
+
+        done = run("appstreamcli", "validate", "--no-net", "--pedantic", "--format", "yaml",
+                   metainfo)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
-        # Not even a pedantic remark ("I: ...", "P: ..."): the one line of success.
-        self.assertEqual(done.stdout.split(), ["✔", "Validation", "was", "successful."],
-                         done.stdout + done.stderr)
+        # Not even a pedantic remark. From AppStream 1.0 on a file with none gives no report at
+        # all. AppStream before 1.0 does not know the <developer> block that 1.0 puts in the
+        # place of <developer_name>, and says so: there, that is the one remark.
+        report = yaml.safe_load(done.stdout) or {}
+        issues = [(issue["tag"], issue.get("hint")) for issue in report.get("Issues", [])]
+        before_1_0 = int(str(report.get("Validator", "1")).split(".")[0]) < 1
+        self.assertEqual(issues, [("unknown-tag", "developer")] if before_1_0 else [],
+                         done.stdout)
         root = ElementTree.parse(metainfo).getroot()
+        # The name a software centre shows as the developer's.
+        self.assertEqual(root.findtext("developer/name"), "The horoscope developers")
         self.assertEqual(root.findtext("id"), self.id)
         lang = "{http://www.w3.org/XML/1998/namespace}lang"
         # Each text in English, untagged, and in Russian as its translation.
@@ -181,9 +164,16 @@ class Install(unittest.TestCase):
         self.assertEqual(wm_class(session, window), ("horoscope", entry["StartupWMClass"]))
 
     def test_the_wayland_window_has_the_id(self):
-        app_id, shown = wayland_app_id(self.path("bin/horoscope"))
-        self.assertTrue(shown, "the window was not shown")
-        self.assertEqual(app_id, self.id)
+        # The app id as the compositor has it, asked of the compositor once it shows the window.
+        with SwaySession() as session:
+            process = session.start(self.path("bin/horoscope"))
+            try:
+                window = wait_for(lambda: (node := session.window_of(process))
+                                  and node["visible"] and node, 20)
+            finally:
+                end(process)
+        self.assertTrue(window, "the window was not shown")
+        self.assertEqual(window["app_id"], self.id)
 
 
 class PlainConfiguration(unittest.TestCase):
@@ -275,6 +265,14 @@ class DebianPackage(unittest.TestCase):
         depends = run("dpkg-deb", "-f", self.deb, "Depends").stdout
         for library in ("libqt6widgets6", "libqt6gui6", "libqt6core6", "libc6", "libstdc++6"):
             self.assertIn(library, depends)
+
+    def test_installs_here_with_what_is_installed(self):
+        # What apt would do with the package on this machine, which has everything the program
+        # needs: its dependencies, the window's font among them, are met, nothing else comes.
+        done = run("apt-get", "install", "--simulate", "--no-install-recommends", self.deb)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertEqual([line.split()[1] for line in done.stdout.splitlines()
+                          if line.startswith("Inst ")], ["horoscope"], done.stdout)
 
     def assert_runs(self, program):
         session = XSession()

@@ -1,6 +1,8 @@
-"""Private Wayland compositors (weston) for end-to-end tests: headless, or with a seat inside a
-private X display."""
+"""Private Wayland compositors for end-to-end tests: weston, headless or with a seat inside a
+private X display; sway, headless, which tells what it knows of its windows."""
+import json
 import os
+import pwd
 import shutil
 import subprocess
 import tempfile
@@ -91,3 +93,73 @@ class SeatSession(Weston):
         bus = self.x.session_bus()
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.address
         return bus
+
+
+class SwaySession(Closing):
+    """sway, headless, which answers on its own IPC (swaymsg, sway-ipc(7)) what it knows of each
+    of its windows: the app id the client gave it, whether it is shown. sway refuses to run as
+    root; for a root test it runs as nobody, in a runtime folder of nobody's, whose Wayland
+    socket root's clients reach all the same. Its clients get a runtime folder of their own.
+    close() (or leaving a `with` block) ends it; one that does not start is ended again."""
+
+    def __init__(self):
+        self.sway = None
+        self.runtime = tempfile.mkdtemp(prefix="horoscope-sway-")
+        self.clients = tempfile.mkdtemp(prefix="horoscope-wayland-")
+        try:
+            user = {}
+            if os.geteuid() == 0:
+                nobody = pwd.getpwnam("nobody")
+                os.chown(self.runtime, nobody.pw_uid, nobody.pw_gid)
+                user = dict(user=nobody.pw_uid, group=nobody.pw_gid, extra_groups=[])
+            self.ipc = os.path.join(self.runtime, "ipc.sock")
+            # Drawn by pixman: a headless machine may have no GL. No configuration: sway's
+            # defaults, which open a Wayland client's window on the one output.
+            with open(os.path.join(self.clients, "sway.log"), "w+", encoding="utf-8") as log:
+                self.sway = subprocess.Popen(
+                    ["sway", "--config", "/dev/null"],
+                    env={"PATH": os.environ["PATH"], "LC_ALL": "C.UTF-8", "HOME": self.runtime,
+                         "XDG_RUNTIME_DIR": self.runtime, "SWAYSOCK": self.ipc,
+                         "WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman"},
+                    stdout=log, stderr=log, **user)
+                socket = wait_for(lambda: os.path.exists(self.ipc) and next(
+                    (name for name in os.listdir(self.runtime)
+                     if name.startswith("wayland-") and not name.endswith(".lock")), None))
+                if not socket:
+                    log.seek(0)
+                    raise RuntimeError("sway did not start: " + log.read()[-2000:])
+            self.env = {k: v for k, v in os.environ.items()
+                        if not k.startswith(("QT_", "DISPLAY", "WAYLAND", "XDG_SESSION",
+                                             "AT_SPI"))}
+            self.env.update(XDG_RUNTIME_DIR=self.clients, LC_ALL="C.UTF-8",
+                            WAYLAND_DISPLAY=os.path.join(self.runtime, socket),
+                            QT_QPA_PLATFORM="wayland")
+        except BaseException:
+            self.close()
+            raise
+
+    def close(self):
+        if self.sway is not None:
+            stop(self.sway, 5)
+            self.sway = None
+        shutil.rmtree(self.runtime, ignore_errors=True)
+        shutil.rmtree(self.clients, ignore_errors=True)
+
+    def start(self, program, *args):
+        return subprocess.Popen([program, *args], env=self.env, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT)
+
+    def window_of(self, process):
+        """What sway has of the window of `process` (a node of its tree, as sway-ipc(7) gives
+        it: "app_id", "visible", ...), or None while it has none."""
+        done = subprocess.run(["swaymsg", "--socket", self.ipc, "--raw", "--type", "get_tree"],
+                              capture_output=True, text=True)
+        if done.returncode != 0:
+            raise RuntimeError(f"swaymsg: {done.stderr}")
+        nodes = [json.loads(done.stdout)]
+        while nodes:
+            node = nodes.pop()
+            if node.get("pid") == process.pid:
+                return node
+            nodes += node.get("nodes", []) + node.get("floating_nodes", [])
+        return None
