@@ -199,18 +199,23 @@ QMargins TForm::frameExtent() const
 
 bool TForm::fitToFrame()
 {
-    const QMargins frame = windowHandle()->frameMargins();
+    QWindow *window = windowHandle();
+    const QMargins frame = window->frameMargins();
     if (frame.isNull())
         return false;
     // Where the frame is not the one that the window's size was reckoned with (none, where the
     // manager did not say), the window was shown larger by the difference, and a manager may
-    // have moved it to keep all of it on the screen. Where it gave the window the size asked
-    // for, the window is given its place and size again, now that the frame is known. A manager
-    // that gave it a size of its own, as a tiling one gives it its tile or one that maximises
-    // large windows the screen, decides the window's size and place: they are kept, never
-    // fought, so that the window fills what it was given.
-    if (frame != frame_ && windowHandle()->size() == outerSize_.shrunkBy(frame_))
-        placeFrame(windowHandle(), place_, outerSize_.shrunkBy(frame));
+    // have moved it, or cut it to the screen's area, to keep all of it on the screen. Where it
+    // gave the window the size it was shown at, or that size cut to the area, the window is
+    // given its place and size again, now that the frame is known. A manager that gave it a
+    // size of its own, as a tiling one gives it its tile or one that maximises large windows
+    // the screen, decides the window's size and place: they are kept, never fought, so that
+    // the window fills what it was given.
+    const QSize shown = outerSize_.shrunkBy(frame_).grownBy(frame);
+    const QSize given = window->size().grownBy(frame);
+    const QSize area = window->screen()->availableGeometry().size();
+    if (frame != frame_ && (given == shown || given == shown.boundedTo(area)))
+        placeFrame(window, place_, outerSize_.shrunkBy(frame));
     frame_ = frame;
     framed_ = true;
     return true;

@@ -1,18 +1,20 @@
 #!/usr/bin/env python3
 """The window's frame under the stacking window managers that users run on X11: openbox, mutter,
-kwin and xfwm4. On a screen where it fits, the frame opens at its designed place, 178,116, at its
-designed size, 599 by 459 frame included. On one too small for that place (640 by 480) it opens
-at the designed size, whole on the screen, unless the manager maximises the window by its own
-policy, which the window keeps. The window is shown at that size from the first moment, so that
-a manager that keeps windows on the screen does not move it, and one that centres windows centres
-that size (openbox told to centre every window). A manager that answers the program's question
-for the frame only after the program has stopped waiting (xfwm4, stopped while the program
-starts) still has the frame end at its place.
+kwin and xfwm4. The program puts the frame at its designed place, 178,116, at its designed size,
+599 by 459 frame included, moved the least that keeps it whole on the screen's work area and no
+larger than that area; it is shown at that size from the first moment, so that a manager that
+keeps windows on the screen does not move it, and one that centres windows centres that size
+(openbox told to centre every window). A manager that answers the program's question for the
+frame only after the program has stopped waiting (xfwm4, stopped while the program starts)
+still has the frame end at its place. Where a manager sizes a window by a policy of its own
+(POLICIES), the frame is whole on the screen as that policy has it.
 
-Each case has a private Xvfb display, session bus and home folder for the manager, all ended on
-every path; every step waits for the state it expects.
+A manager that a release does not have on X11 (unstable's mutter 51 has no X11 mode) leaves its
+cases out, saying so. Each case has a private Xvfb display, session bus and home folder for the
+manager, all ended on every path; every step waits for the state it expects.
 
 Usage: test_window_managers.py PROGRAM [unittest options]"""
+import collections
 import os
 import signal
 import subprocess
@@ -32,13 +34,105 @@ MANAGERS = {
     "kwin": ["kwin_x11", "--replace"],
     "xfwm4": ["xfwm4", "--replace", "--compositor=off"],
 }
-SCREENS = [(640, 480), (800, 600), (1280, 1024)]
+# The screens: one smaller than the window, one too small for its place, two with room for both.
+SCREENS = [(560, 420), (640, 480), (800, 600), (1280, 1024)]
 # Openbox placing every window at the centre of the screen, whatever place it asks for.
 CENTRING_OPENBOX = """<?xml version="1.0"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc"><applications>
 <application class="*"><position force="yes"><x>center</x><y>center</y></position></application>
 </applications></openbox_config>
 """
+
+
+def missing(name):
+    """Why the manager `name` cannot run on this system's X11, or None where it can."""
+    if name == "mutter":
+        # The X11 mode is gone from later mutters (unstable's 51), and its option with it.
+        done = subprocess.run(["mutter", "--help"], capture_output=True, text=True)
+        if "--x11" not in done.stdout.split():
+            return "this mutter has no X11 mode (no --x11 option)"
+    return None
+
+
+def placed(area):
+    """Where the program puts the frame on the work area `area` (x, y, width, height): at the
+    designed place and size, moved the least that keeps it whole on the area, no larger than
+    it."""
+    x, y, width, height = DESIGNED
+    left, top, room_width, room_height = area
+    width, height = min(width, room_width), min(height, room_height)
+    return (min(max(x, left), left + room_width - width),
+            min(max(y, top), top + room_height - height), width, height)
+
+
+# What a case shows: the frame (x, y, width, height) and the directions ("HORZ", "VERT") that the
+# manager says it maximised; where the program put the frame (placed) on the work area `area`; the
+# frame's extents (left, right, top, bottom).
+Seen = collections.namedtuple("Seen", "frame maximised placed area extents")
+DIRECTIONS = ("HORZ", "VERT")
+
+
+def spans_what_it_maximised(seen, mapped, held):
+    """Whether the frame is the program's, or, where the manager maximised the window in a
+    direction in which the frame as first mapped (of size `mapped`) reached the work area's
+    extent, spans the area there; in the other direction it is the program's, or (`held`) the
+    frame as mapped, moved the least that keeps it whole on the area."""
+    if not seen.maximised:
+        return seen.frame == seen.placed
+    for axis, direction in enumerate(DIRECTIONS):
+        frame = seen.frame[axis], seen.frame[axis + 2]
+        room_start, room = seen.area[axis], seen.area[axis + 2]
+        start, size = seen.placed[axis], seen.placed[axis + 2]
+        if direction in seen.maximised:
+            if mapped[axis] < room or frame != (room_start, room):
+                return False
+        elif frame != (start, size):
+            size = mapped[axis]
+            if not held or frame != (min(max(start, room_start), room_start + room - size), size):
+                return False
+    return True
+
+
+def keeps_what_it_is_asked(seen):
+    """openbox places and sizes the window as asked, and maximises nothing by itself."""
+    return seen.frame == seen.placed and not seen.maximised
+
+
+def maximises_large_windows(seen):
+    """mutter may maximise a window that covers more than 80% of the work area as it first maps
+    it (its auto-maximize; mutter 43 does, mutter 48 does not); otherwise it keeps what it is
+    asked. It says the frame before the map, as the program asks; mutter 48 says there is none
+    (its frames are drawn by a process of their own once the window is mapped), so the window is
+    fitted to the frame once it is drawn."""
+    if not seen.maximised:
+        return seen.frame == seen.placed
+    covered = seen.placed[2] * seen.placed[3] / (seen.area[2] * seen.area[3])
+    return seen.maximised == set(DIRECTIONS) and seen.frame == seen.area and covered > 0.8
+
+
+def maximises_a_window_that_fills_the_area(seen):
+    """xfwm4 says the frame before the map, and maximises a window whose frame is as wide or as
+    tall as the work area in that direction."""
+    return spans_what_it_maximised(seen, seen.placed[2:], held=False)
+
+
+def maximises_a_window_mapped_larger_than_the_area(seen):
+    """kwin says no frame before the map (it lists no _NET_REQUEST_FRAME_EXTENTS), so the window
+    is first mapped with its outer size inside the frame, larger by the frame. It may maximise a
+    window that, so mapped, reaches the work area's extent, in that direction, and then holds
+    its size against the program's requests: in the other direction the frame keeps the size it
+    was mapped with. Otherwise it keeps what the program asks once the frame is known."""
+    left, right, top, bottom = seen.extents
+    mapped = (seen.placed[2] + left + right, seen.placed[3] + top + bottom)
+    return spans_what_it_maximised(seen, mapped, held=True)
+
+
+POLICIES = {
+    "openbox": keeps_what_it_is_asked,
+    "mutter": maximises_large_windows,
+    "kwin": maximises_a_window_mapped_larger_than_the_area,
+    "xfwm4": maximises_a_window_that_fills_the_area,
+}
 
 
 class WindowManagers(unittest.TestCase):
@@ -83,23 +177,52 @@ class WindowManagers(unittest.TestCase):
         wait_for(lambda: session.frame(window) == expected, 10)
         self.assertEqual(self.settled_frame(session, window), expected)
 
+    @staticmethod
+    def work_area(session, width, height):
+        """The work area (x, y, width, height) that the manager says, else the whole screen."""
+        text = session.run("xprop", "-root", "_NET_WORKAREA")
+        if "=" not in text:
+            return (0, 0, width, height)
+        return tuple(int(v) for v in text.split("=", 1)[1].split(",")[:4])
+
+    @staticmethod
+    def maximised(session, window):
+        """The directions, "HORZ" and "VERT", in which the manager says it maximised the window."""
+        words = session.run("xprop", "-id", window, "_NET_WM_STATE").replace(",", " ").split()
+        return {name for name in DIRECTIONS if f"_NET_WM_STATE_MAXIMIZED_{name}" in words}
+
     def test_place_and_size_under_each_manager(self):
         for name, command in MANAGERS.items():
+            policy = POLICIES[name]
+            reason = missing(name)
+            if reason:
+                with self.subTest(name):
+                    self.skipTest(reason)
+                continue
             for width, height in SCREENS:
                 with self.subTest(f"{name} at {width}x{height}"):
                     session = self.session(width, height, command)
                     window = self.start(session)
-                    x, y, outer_width, outer_height = DESIGNED
-                    if x + outer_width <= width and y + outer_height <= height:
-                        self.assert_frame(session, window, DESIGNED)
-                    else:
-                        frame = self.settled_frame(session, window)
-                        x, y, outer_width, outer_height = frame
-                        self.assertTrue(x >= 0 and y >= 0 and x + outer_width <= width and
-                                        y + outer_height <= height, f"{frame} is off the screen")
-                        state = session.run("xprop", "-id", window, "_NET_WM_STATE")
-                        if "_NET_WM_STATE_MAXIMIZED" not in state:
-                            self.assertEqual((outer_width, outer_height), DESIGNED[2:], frame)
+                    area = self.work_area(session, width, height)
+
+                    def seen():
+                        extents = session.frame_extents(window)
+                        frame = session.frame(window)
+                        return frame and Seen(frame, self.maximised(session, window),
+                                              placed(area), area, extents)
+
+                    def as_the_policy_has_it():
+                        now = seen()
+                        return now and policy(now)
+                    wait_for(as_the_policy_has_it, 10)
+                    self.settled_frame(session, window)
+                    now = seen()
+                    self.assertTrue(policy(now), f"{now}: {policy.__doc__}")
+                    x, y, outer_width, outer_height = now.frame
+                    left, top, room_width, room_height = area
+                    self.assertTrue(left <= x and top <= y and x + outer_width <= left + room_width
+                                    and y + outer_height <= top + room_height,
+                                    f"{now.frame} is not whole on the work area {area}")
                     self.doCleanups()
 
     def test_centred_by_the_manager(self):

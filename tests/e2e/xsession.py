@@ -185,12 +185,17 @@ class XSession(Closing):
                 ["openbox", "--sm-disable"] if window_manager is True else window_manager)
 
     def start_window_manager(self, command, timeout=10):
-        """Starts the window manager `command` and waits until it has taken the screen; close()
-        ends it."""
+        """Starts the window manager `command` and waits until it has taken the screen, failing
+        at once where it ends first; close() ends it."""
         self.wm = subprocess.Popen(command, env=self.env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if not wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run(
-                "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), timeout):
+
+        def started():
+            if self.wm.poll() is not None:
+                raise RuntimeError(f"{command[0]} ended with status {self.wm.returncode}")
+            return "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run(
+                "xprop", "-root", "_NET_SUPPORTING_WM_CHECK")
+        if not wait_for(started, timeout):
             raise RuntimeError(f"{command[0]} did not start")
 
     def session_bus(self):
