@@ -23,11 +23,13 @@ case $version in
 *) liberation=fonts-liberation ;;
 esac
 
-# Building and running: the compiler, CMake, Qt, libdbus (with pkg-config) for settling the
-# buses, libxcb for reading the display's name as Qt's X11 platform does, its accessibility bus
-# and the frame the window manager will draw, and the window's substitute font with Cyrillic
-# (which tst_unit1 checks too).
-packages="build-essential cmake qt6-base-dev libdbus-1-dev libxcb1-dev $liberation"
+# Building and running: the compiler, CMake with Extra CMake Modules (the tests, the headers each
+# library shows, the logging category), Qt, libdbus (with pkg-config) for settling the buses,
+# libxcb for reading the display's name as Qt's X11 platform does, its accessibility bus and the
+# frame the window manager will draw, and the window's substitute font with Cyrillic (which
+# tst_unit1 checks too).
+packages="build-essential cmake extra-cmake-modules qt6-base-dev libdbus-1-dev libxcb1-dev"
+packages="$packages $liberation"
 if [ "$purpose" = chroot ]; then
     # a clean chroot of another Debian release, made from this machine's mirror
     packages="mmdebstrap"
