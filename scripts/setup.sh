@@ -49,6 +49,9 @@ if [ "$purpose" = test ]; then
     # desktop integration: checks of the desktop entry, AppStream data and Debian package; a
     # faked clock for the package built twice, which must come out the same
     packages="$packages desktop-file-utils appstream lintian faketime"
+    # every file's licence and copyright, as REUSE.toml gives them (reuse lint: REUSE.toml is
+    # read from reuse 4 on, Debian 13's 5.0.2; Debian 12's 1.1.2 leaves the test out)
+    packages="$packages reuse"
     # memory checks, static analysis, formatting. The second compiler: clang 22, the newest
     # that Debian 12 has (in bookworm-security), which the sanitize preset names (clang++-22),
     # with its own version's sanitizer and fuzzer runtime, symbolizer (in llvm-22) and
