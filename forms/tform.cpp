@@ -4,7 +4,7 @@
 #include "screenplacement.h"
 
 #include "forms/description/formbuilder.h"
-#include "platform/frameextent.h"
+#include "platform/expectedframe.h"
 #include "platform/physicalkey.h"
 
 #include <QAbstractButton>

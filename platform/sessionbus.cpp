@@ -4,6 +4,7 @@
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
 
+#include "timeleft.h"
 #include "x11/atspibus.h"
 #include "x11/toolkitplatform.h"
 
@@ -13,7 +14,6 @@
 
 #include <dbus/dbus.h>
 
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <csignal>
@@ -48,15 +48,6 @@ using Connection = std::unique_ptr<DBusConnection, Releaser<closeAndRelease>>;
 using Message = std::unique_ptr<DBusMessage, Releaser<dbus_message_unref>>;
 using PendingCall = std::unique_ptr<DBusPendingCall, Releaser<dbus_pending_call_unref>>;
 using Text = std::unique_ptr<char, Releaser<dbus_free>>;
-
-// The milliseconds left until `deadline`, none below 0. Only spans reach the system's waits: a
-// clock that a tool moves ahead (faketime, as reproducibility checkers use) still gives the
-// right span, where a point in time handed to the system would lie days away.
-int millisecondsUntil(Clock::time_point deadline)
-{
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    return int(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 1 << 30));
-}
 
 // What is awaited: the session bus; the accessibility bus named by its variable or, on X11, by
 // the display; the accessibility launcher on the session bus and the bus it names; the input
@@ -97,7 +88,7 @@ public:
             bool all = true;
             for (int part = 0; part < PartCount; ++part)
                 all = all && decided_[part] >= needed[part];
-            const int left = millisecondsUntil(deadline);
+            const int left = platform::millisecondsUntil(deadline);
             if (all || left == 0)
                 return;
             pollfd watched = {wake_[0], POLLIN, 0};
@@ -147,7 +138,7 @@ Message hello()
 bool answeredBy(DBusConnection *connection, DBusPendingCall *call, Clock::time_point deadline)
 {
     while (call && !dbus_pending_call_get_completed(call)) {
-        const int left = millisecondsUntil(deadline);
+        const int left = platform::millisecondsUntil(deadline);
         if (left == 0)
             return false;
         if (!dbus_connection_read_write_dispatch(connection, left))

@@ -23,11 +23,13 @@ case $version in
 *) liberation=fonts-liberation ;;
 esac
 
-# Building and running: the compiler, CMake, Qt, libdbus (with pkg-config) for settling the
-# buses, libxcb for reading the display's name as Qt's X11 platform does, its accessibility bus
-# and the frame the window manager will draw, and the window's substitute font with Cyrillic
-# (which tst_unit1 checks too).
-packages="build-essential cmake qt6-base-dev libdbus-1-dev libxcb1-dev $liberation"
+# Building and running: the compiler, CMake with Extra CMake Modules (the tests, the headers each
+# library shows, the logging category), Qt, libdbus (with pkg-config) for settling the buses,
+# libxcb for reading the display's name as Qt's X11 platform does, its accessibility bus and the
+# frame the window manager will draw, and the window's substitute font with Cyrillic (which
+# tst_unit1 checks too).
+packages="build-essential cmake extra-cmake-modules qt6-base-dev libdbus-1-dev libxcb1-dev"
+packages="$packages $liberation"
 if [ "$purpose" = chroot ]; then
     # a clean chroot of another Debian release, made from this machine's mirror
     packages="mmdebstrap"
@@ -48,6 +50,9 @@ if [ "$purpose" = test ]; then
     # read as YAML) and Debian package; a faked clock for the package built twice, which must
     # come out the same
     packages="$packages desktop-file-utils appstream python3-yaml lintian faketime"
+    # every file's licence and copyright, as REUSE.toml gives them (reuse lint: REUSE.toml is
+    # read from reuse 4 on, Debian 13's 5.0.2; Debian 12's 1.1.2 leaves the test out)
+    packages="$packages reuse"
     # memory checks, static analysis, formatting. The second compiler: clang 22, the newest
     # that Debian 12 has (in bookworm-security), which the sanitize preset names (clang++-22),
     # with its own version's sanitizer and fuzzer runtime, symbolizer (in llvm-22) and

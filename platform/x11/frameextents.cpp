@@ -5,6 +5,7 @@
 #if QT_CONFIG(xcb)
 #include <QGuiApplication>
 
+#include "platform/timeleft.h"
 #include "xcbowned.h"
 
 #include <algorithm>
@@ -43,8 +44,7 @@ bool supportedByManager(xcb_connection_t *connection, xcb_window_t root, xcb_ato
 bool propertyChanged(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property,
                      std::chrono::milliseconds wait)
 {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + wait;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
     while (!xcb_connection_has_error(connection)) {
         while (const Owned<xcb_generic_event_t> event{xcb_poll_for_event(connection)}) {
             if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
@@ -54,12 +54,11 @@ bool propertyChanged(xcb_connection_t *connection, xcb_window_t window, xcb_atom
                 change->state == XCB_PROPERTY_NEW_VALUE)
                 return true;
         }
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
+        const int left = millisecondsUntil(deadline);
+        if (left == 0)
             return false;
         pollfd socket = {xcb_get_file_descriptor(connection), POLLIN, 0};
-        if (::poll(&socket, 1, int(left)) < 0 && errno != EINTR)
+        if (::poll(&socket, 1, left) < 0 && errno != EINTR)
             return false;
     }
     return false;

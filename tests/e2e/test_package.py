@@ -83,6 +83,7 @@ class Install(unittest.TestCase):
             f"share/icons/hicolor/scalable/apps/{self.id}.svg",
             f"share/metainfo/{self.id}.metainfo.xml",
             "share/man/man1/horoscope.1.gz",
+            "share/qlogging-categories6/horoscope.categories",
             "share/doc/horoscope/LICENSE"})
         self.assertTrue(os.access(self.path("bin/horoscope"), os.X_OK))
 
@@ -153,6 +154,16 @@ class Install(unittest.TestCase):
         self.assertEqual(root.find("launchable").text, f"{self.id}.desktop")
         self.assertEqual(root.findtext("provides/binary"), "horoscope")
         self.assertIsNotNone(root.find("screenshots/screenshot/image"))
+
+    def test_logging_categories(self):
+        # What kdebugsettings lists: the category the forms layer's messages go to (the one whose
+        # rules tst_forms turns them off by), with a description.
+        with open(self.path("share/qlogging-categories6/horoscope.categories"),
+                  encoding="utf-8") as listed:
+            entries = [line.split(" ", 1) for line in listed.read().splitlines()
+                       if line and not line.startswith("#")]
+        self.assertEqual([name for name, _ in entries], [f"{self.id}.forms"])
+        self.assertRegex(entries[0][1], "forms layer")
 
     def test_the_x11_window_has_the_entrys_class(self):
         entry = desktop_entry(self.path(f"share/applications/{self.id}.desktop"))
@@ -248,6 +259,7 @@ class DebianPackage(unittest.TestCase):
             f"usr/share/icons/hicolor/scalable/apps/{app_id}.svg",
             f"usr/share/metainfo/{app_id}.metainfo.xml",
             "usr/share/man/man1/horoscope.1.gz",
+            "usr/share/qlogging-categories6/horoscope.categories",
             "usr/share/doc/horoscope/copyright",
             "usr/share/doc/horoscope/changelog.gz"})
 

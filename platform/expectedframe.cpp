@@ -1,4 +1,4 @@
-#include "frameextent.h"
+#include "expectedframe.h"
 
 #include "x11/frameextents.h"
 
