@@ -194,12 +194,12 @@ void TForm::keyPressEvent(QKeyEvent *event)
 QMargins TForm::frameExtent() const
 {
     const QWindow *window = windowHandle();
-    return framed_ && window ? window->frameMargins() : frame_;
+    return framed_ && window ? platform::visibleFrameMargins(window) : frame_;
 }
 
 bool TForm::fitToFrame()
 {
-    const QMargins frame = windowHandle()->frameMargins();
+    const QMargins frame = platform::visibleFrameMargins(windowHandle());
     if (frame.isNull())
         return false;
     // Where the frame is not the one that the window's size was reckoned with (none, where the
