@@ -58,6 +58,9 @@ if [ "$purpose" = test ]; then
     # the stacking window managers of GNOME, KDE Plasma (with its default frame, Breeze) and
     # Xfce on X11, which keep windows on the screen and are asked for the frame before it is drawn
     packages="$packages mutter kwin-x11 kwin-style-breeze xfwm4"
+    # KDE Plasma's Wayland compositor, which draws the frame of Wayland windows itself (beside
+    # mutter, where Qt draws it, and weston)
+    packages="$packages kwin-wayland"
     # desktop integration: checks of the desktop entry, AppStream data and Debian package; a
     # faked clock for the package built twice, which must come out the same
     packages="$packages desktop-file-utils appstream lintian faketime"
