@@ -194,13 +194,13 @@ void TForm::keyPressEvent(QKeyEvent *event)
 QMargins TForm::frameExtent() const
 {
     const QWindow *window = windowHandle();
-    return framed_ && window ? window->frameMargins() : frame_;
+    return framed_ && window ? platform::visibleFrameMargins(window) : frame_;
 }
 
 bool TForm::fitToFrame()
 {
     QWindow *window = windowHandle();
-    const QMargins frame = window->frameMargins();
+    const QMargins frame = platform::visibleFrameMargins(window);
     if (frame.isNull())
         return false;
     // Where the frame is not the one that the window's size was reckoned with (none, where the

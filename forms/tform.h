@@ -53,15 +53,16 @@ public:
     QWidget *ClientArea() const { return widget(); }
 
     // Puts the window's frame at (left, top), frame included `width` by `height` pixels. The frame
-    // is the window manager's. Before the window is first shown, the manager is asked which frame
-    // it will draw (platform::expectedFrameMargins), and the area inside is made as much smaller,
-    // so that the window is shown at its size from the first moment; where it does not say, the
-    // size is taken for the area inside until the frame is drawn. Once it is, where it is another
-    // frame, the window is given its place and size again with it, unless the manager gave the
-    // window a size of its own (a tiling one, or one that maximises large windows), which is
-    // kept. When the window is first shown, where its place would leave part of the frame off the
-    // screen, it is moved as far in and made as small as it takes to have all of it on a screen
-    // (placeOnScreen).
+    // is the window manager's, or the toolkit's own where it draws one (Wayland without a frame of
+    // the compositor's), as a user sees it: without the shadow around it. Before the window is
+    // first shown, the manager is asked which frame it will draw (platform::expectedFrameMargins),
+    // and the area inside is made as much smaller, so that the window is shown at its size from the
+    // first moment; where it does not say, the size is taken for the area inside until the frame is
+    // drawn. Once it is, where it is another frame, the window is given its place and size again
+    // with it, unless the manager gave the window a size of its own (a tiling one, or one that
+    // maximises large windows), which is kept. When the window is first shown, where its place
+    // would leave part of the frame off the screen, it is moved as far in and made as small as it
+    // takes to have all of it on a screen (placeOnScreen).
     void SetBounds(int left, int top, int width, int height);
 
     void setVisible(bool visible) override;

@@ -1,5 +1,6 @@
 #include "expectedframe.h"
 
+#include "wayland/decorationshadow.h"
 #include "x11/frameextents.h"
 
 #include <chrono>
@@ -17,6 +18,11 @@ std::optional<QMargins> expectedFrameMargins(QWindow *window)
     const qreal ratio = window->devicePixelRatio();
     return QMargins(qRound(extents->left() / ratio), qRound(extents->top() / ratio),
                     qRound(extents->right() / ratio), qRound(extents->bottom() / ratio));
+}
+
+QMargins visibleFrameMargins(const QWindow *window)
+{
+    return window->frameMargins() - wayland::decorationShadow(window);
 }
 
 } // namespace platform

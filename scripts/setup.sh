@@ -17,19 +17,33 @@ esac
 
 # The names that differ between releases. Liberation 2, the window's font, is fonts-liberation2
 # on Debian 12; from 13 on it is fonts-liberation (fonts-liberation2 is an empty package there).
+# Qt's Wayland client with its private headers, which tell where the shadow around Qt's own
+# window frame ends: Qt 6.4 (12) has neither the headers nor the shadow; Qt 6.8 (13) has them in
+# qt6-wayland-private-dev, beside qtbase's own private headers that they include; from Qt 6.10
+# on (unstable) they are qtbase's, and its Wayland client's CMake package needs libwayland-dev.
 version=$(. /etc/os-release 2>/dev/null && echo "${VERSION_ID:-}")
 case $version in
-12) liberation=fonts-liberation2 ;;
-*) liberation=fonts-liberation ;;
+12)
+    liberation=fonts-liberation2
+    qt_wayland=
+    ;;
+13)
+    liberation=fonts-liberation
+    qt_wayland="qt6-wayland-dev qt6-wayland-private-dev qt6-base-private-dev"
+    ;;
+*)
+    liberation=fonts-liberation
+    qt_wayland="qt6-base-private-dev libwayland-dev"
+    ;;
 esac
 
 # Building and running: the compiler, CMake with Extra CMake Modules (the tests, the headers each
 # library shows, the logging category), Qt, libdbus (with pkg-config) for settling the buses,
 # libxcb for reading the display's name as Qt's X11 platform does, its accessibility bus and the
-# frame the window manager will draw, and the window's substitute font with Cyrillic (which
-# tst_unit1 checks too).
+# frame the window manager will draw, Qt's Wayland client for the frame Qt draws itself there,
+# and the window's substitute font with Cyrillic (which tst_unit1 checks too).
 packages="build-essential cmake extra-cmake-modules qt6-base-dev libdbus-1-dev libxcb1-dev"
-packages="$packages $liberation"
+packages="$packages $qt_wayland $liberation"
 if [ "$purpose" = chroot ]; then
     # a clean chroot of another Debian release, made from this machine's mirror
     packages="mmdebstrap"
@@ -46,6 +60,9 @@ if [ "$purpose" = test ]; then
     # the stacking window managers of GNOME, KDE Plasma (with its default frame, Breeze) and
     # Xfce on X11, which keep windows on the screen and are asked for the frame before it is drawn
     packages="$packages mutter kwin-x11 kwin-style-breeze xfwm4"
+    # KDE Plasma's Wayland compositor, which draws the frame of Wayland windows itself (beside
+    # mutter, where Qt draws it, and weston)
+    packages="$packages kwin-wayland"
     # desktop integration: checks of the desktop entry, AppStream data (the validator's report
     # read as YAML) and Debian package; a faked clock for the package built twice, which must
     # come out the same

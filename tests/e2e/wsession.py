@@ -1,5 +1,6 @@
-"""Private Wayland compositors for end-to-end tests: weston, headless or with a seat inside a
-private X display; sway, headless, which tells what it knows of its windows."""
+"""Private Wayland compositors for end-to-end tests: weston headless, or with a seat inside a
+private X display; sway, headless, which tells what it knows of its windows; any compositor by
+its command."""
 import json
 import os
 import pwd
@@ -10,31 +11,38 @@ import tempfile
 from xsession import Closing, XSession, stop, wait_for
 
 
-class Weston(Closing):
-    """weston with the given backend options on the socket `socket` in `runtime`, started with
-    `env`; `env` is replaced by the environment of its Wayland clients (no X display in it). A
-    weston that does not start is ended again."""
+class Compositor(Closing):
+    """The Wayland compositor `command`, started with `env`, serving the socket `socket` in
+    `runtime`; `env` is replaced by the environment of its Wayland clients (no X display in it).
+    One that has not made its socket within `timeout` seconds is ended again."""
 
     socket = "wayland-horoscope"
 
-    def __init__(self, options, env, runtime):
-        self.weston = subprocess.Popen(
-            ["weston", *options, f"--socket={self.socket}", "--idle-time=0"], env=env,
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if not wait_for(lambda: os.path.exists(os.path.join(runtime, self.socket))):
+    def __init__(self, command, env, runtime, timeout=10):
+        self.compositor = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
+                                           stderr=subprocess.DEVNULL)
+        if not wait_for(lambda: os.path.exists(os.path.join(runtime, self.socket)), timeout):
             self.close()
-            raise RuntimeError("weston did not start")
+            raise RuntimeError(f"{command[0]} did not start")
         self.env = {k: v for k, v in env.items() if k != "DISPLAY"}
         self.env.update(WAYLAND_DISPLAY=self.socket, QT_QPA_PLATFORM="wayland")
 
     def close(self):
-        if self.weston is not None:
-            stop(self.weston, 5)
-            self.weston = None
+        if self.compositor is not None:
+            stop(self.compositor, 5)
+            self.compositor = None
 
     def start(self, program, *args):
         return subprocess.Popen([program, *args], env=self.env, stdout=subprocess.PIPE,
                                 stderr=subprocess.STDOUT)
+
+
+class Weston(Compositor):
+    """weston with the given backend options."""
+
+    def __init__(self, options, env, runtime):
+        super().__init__(["weston", *options, f"--socket={self.socket}", "--idle-time=0"], env,
+                         runtime)
 
 
 class WaylandSession(Weston):
@@ -46,7 +54,7 @@ class WaylandSession(Weston):
         env = {k: v for k, v in os.environ.items()
                if not k.startswith(("QT_", "DISPLAY", "WAYLAND", "XDG_SESSION", "AT_SPI"))}
         env.update(XDG_RUNTIME_DIR=self.runtime, LC_ALL="C.UTF-8")
-        self.weston = None
+        self.compositor = None
         try:
             super().__init__(["--backend=headless-backend.so"], env, self.runtime)
         except BaseException:
@@ -67,7 +75,7 @@ class SeatSession(Weston):
 
     def __init__(self, width=1024, height=768):
         self.x = XSession(width, height, window_manager=False)
-        self.weston = None
+        self.compositor = None
         try:
             # Pixman: Xvfb offers no GL that weston's renderer could use.
             super().__init__(["--backend=x11-backend.so", "--use-pixman", f"--width={width}",
