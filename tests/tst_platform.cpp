@@ -1,11 +1,13 @@
 // The surroundings' pieces that can be shown without them: the one line that says why the
 // toolkit could not start, from the messages each Qt gives, and those messages as the running Qt
-// gives them; the letter on a key from each window system's key codes; and the window destroyed
-// by another program, from the X11 event that says so, handed to the event filters as Qt's xcb
-// platform hands it.
+// gives them; the platform the toolkit will start, against the one the running Qt starts in each
+// session's environment (on an X server and a Wayland compositor of the test's own); the letter
+// on a key from each window system's key codes; and the window destroyed by another program, from
+// the X11 event that says so, handed to the event filters as Qt's xcb platform hands it.
 #include "platform/destroyedfromoutside.h"
 #include "platform/physicalkey.h"
 #include "platform/startmessages.h"
+#include "platform/x11/toolkitplatform.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -44,16 +47,85 @@ class tst_Platform : public QObject
 {
     Q_OBJECT
 
+public:
+    ~tst_Platform() override;
+
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void startFailure_data();
     void startFailure();
     void startFailureAsThisQtSaysIt_data();
     void startFailureAsThisQtSaysIt();
+    void toolkitPlatform_data();
+    void toolkitPlatform();
     void latinLetterOfKey_data();
     void latinLetterOfKey();
     void destroyedFromOutside_data();
     void destroyedFromOutside();
+
+private:
+    void end();
+
+    // An X server and a Wayland compositor (at wayland-0 in the folder, its runtime folder) for
+    // toolkitPlatform, where they are installed.
+    QTemporaryDir runtime_;
+    QProcess xvfb_;
+    QProcess weston_;
+    QString display_;
+    bool compositor_ = false;
 };
+
+void tst_Platform::initTestCase()
+{
+    QVERIFY(runtime_.isValid());
+    if (const QString xvfb = QStandardPaths::findExecutable(u"Xvfb"_s); !xvfb.isEmpty()) {
+        // It writes its display's number to standard output once it takes connections.
+        xvfb_.start(xvfb, {u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s, u"-noreset"_s});
+        if (QTest::qWaitFor([this] { return xvfb_.canReadLine() || !xvfb_.isOpen(); }, 20000) &&
+            xvfb_.canReadLine())
+            display_ = u':' + QString::fromLatin1(xvfb_.readLine().trimmed());
+    }
+    if (const QString weston = QStandardPaths::findExecutable(u"weston"_s); !weston.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(u"DISPLAY"_s);
+        environment.remove(u"WAYLAND_DISPLAY"_s);
+        environment.insert(u"XDG_RUNTIME_DIR"_s, runtime_.path());
+        weston_.setProcessEnvironment(environment);
+        weston_.start(weston, {u"--backend=headless-backend.so"_s, u"--socket=wayland-0"_s,
+                               u"--idle-time=0"_s});
+        compositor_ = QTest::qWaitFor(
+                          [this] {
+                              return QFile::exists(runtime_.filePath(u"wayland-0"_s)) ||
+                                     weston_.state() == QProcess::NotRunning;
+                          },
+                          20000) &&
+                      weston_.state() == QProcess::Running;
+    }
+}
+
+void tst_Platform::end()
+{
+    for (QProcess *server : {&weston_, &xvfb_}) {
+        if (server->state() == QProcess::NotRunning)
+            continue;
+        server->terminate();
+        if (!server->waitForFinished(5000)) {
+            server->kill();
+            server->waitForFinished();
+        }
+    }
+}
+
+void tst_Platform::cleanupTestCase()
+{
+    end();
+}
+
+tst_Platform::~tst_Platform()
+{
+    end();
+}
 
 namespace {
 
@@ -309,6 +381,27 @@ int startToolkitAndReport(int &argc, char **argv)
     ::_exit(0);
 }
 
+// The child started by toolkitPlatform: the platform the program foresees, then the one the
+// toolkit started (none where it could start none), each on a line of standard output.
+void reportPlatform(QtMsgType type, const QMessageLogContext &, const QString &)
+{
+    if (type == QtFatalMsg) {
+        std::fputs("\n", stdout);
+        std::fflush(stdout);
+        ::_exit(0);
+    }
+}
+
+int startToolkitAndSayWhich(int &argc, char **argv)
+{
+    std::printf("%s\n", platform::x11::toolkitPlatform().constData());
+    qInstallMessageHandler(reportPlatform);
+    const QGuiApplication application(argc, argv);
+    std::printf("%s\n", qPrintable(QGuiApplication::platformName()));
+    std::fflush(stdout);
+    ::_exit(0);
+}
+
 // Whether something listens on the Unix socket `path`, or on the abstract name `path`.
 bool listening(const QByteArray &path, bool abstract)
 {
@@ -448,6 +541,104 @@ void tst_Platform::startFailureAsThisQtSaysIt()
 #endif
 }
 
+// Sessions' environments: a live X server and Wayland compositor are the test's own, a dead one
+// has nothing at its name. The expected platform is the one Qt 6.4, 6.8 and 6.11 start.
+void tst_Platform::toolkitPlatform_data()
+{
+    QTest::addColumn<QString>("qpaPlatform");
+    QTest::addColumn<QString>("display");     // "live", "dead" or none
+    QTest::addColumn<QString>("wayland");     // "live", "live by its path", "dead" or none
+    QTest::addColumn<QString>("sessionType"); // $XDG_SESSION_TYPE
+    QTest::addColumn<QString>("desktop");     // $XDG_CURRENT_DESKTOP
+    QTest::addColumn<QString>("started");     // none where none can start
+
+    const QString live = u"live"_s;
+    const QString dead = u"dead"_s;
+    const QString none;
+    QTest::newRow("an X11 session") << none << live << none << u"x11"_s << u"XFCE"_s << u"xcb"_s;
+    QTest::newRow("an X server alone") << none << live << none << none << none << u"xcb"_s;
+    QTest::newRow("GNOME on Wayland, with Xwayland")
+        << none << live << live << u"wayland"_s << u"GNOME"_s << u"wayland"_s;
+    QTest::newRow("KDE Plasma on Wayland, with Xwayland")
+        << none << live << live << u"wayland"_s << u"KDE"_s << u"wayland"_s;
+    QTest::newRow("sway, with Xwayland")
+        << none << live << live << u"wayland"_s << u"sway"_s << u"wayland"_s;
+    QTest::newRow("a compositor named in a session of type x11")
+        << none << live << live << u"x11"_s << u"GNOME"_s << u"wayland"_s;
+    QTest::newRow("a compositor named by its path")
+        << none << live << u"live by its path"_s << none << none << u"wayland"_s;
+    QTest::newRow("a session of type wayland, its compositor at wayland-0 unnamed")
+        << none << live << none << u"wayland"_s << u"GNOME"_s << u"wayland"_s;
+    QTest::newRow("a Wayland session whose compositor has gone")
+        << none << live << dead << u"wayland"_s << u"GNOME"_s << u"xcb"_s;
+    QTest::newRow("QT_QPA_PLATFORM=xcb in a Wayland session")
+        << u"xcb"_s << live << live << u"wayland"_s << u"GNOME"_s << u"xcb"_s;
+    QTest::newRow("QT_QPA_PLATFORM=wayland beside an X server")
+        << u"wayland"_s << live << live << u"x11"_s << none << u"wayland"_s;
+    QTest::newRow("QT_QPA_PLATFORM=wayland;xcb, the compositor gone")
+        << u"wayland;xcb"_s << live << dead << none << none << u"xcb"_s;
+    QTest::newRow("QT_QPA_PLATFORM=xcb;offscreen without a display")
+        << u"xcb;offscreen"_s << none << none << none << none << u"offscreen"_s;
+    QTest::newRow("QT_QPA_PLATFORM=offscreen")
+        << u"offscreen"_s << live << live << u"wayland"_s << none << u"offscreen"_s;
+    QTest::newRow("no display of any kind") << none << none << none << none << none << none;
+}
+
+void tst_Platform::toolkitPlatform()
+{
+#if defined(Q_OS_LINUX) && QT_CONFIG(xcb)
+    QFETCH(QString, qpaPlatform);
+    QFETCH(QString, display);
+    QFETCH(QString, wayland);
+    QFETCH(QString, sessionType);
+    QFETCH(QString, desktop);
+    if (display == u"live" && display_.isEmpty())
+        QSKIP("Xvfb is not installed, or did not start");
+    if (wayland.startsWith(u"live") && !compositor_)
+        QSKIP("weston is not installed, or did not start");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &name :
+         {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"WAYLAND_SOCKET"_s, u"QT_QPA_PLATFORM"_s,
+          u"XDG_SESSION_TYPE"_s, u"XDG_CURRENT_DESKTOP"_s, u"XDG_SESSION_DESKTOP"_s})
+        environment.remove(name);
+    environment.insert(u"XDG_RUNTIME_DIR"_s, runtime_.path());
+    environment.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
+    environment.insert(u"TST_PLATFORM_CHOOSES"_s, u"1"_s);
+    const auto set = [&environment](const QString &name, const QString &value) {
+        if (!value.isEmpty())
+            environment.insert(name, value);
+    };
+    set(u"QT_QPA_PLATFORM"_s, qpaPlatform);
+    set(u"XDG_SESSION_TYPE"_s, sessionType);
+    set(u"XDG_CURRENT_DESKTOP"_s, desktop);
+    if (display == u"live")
+        environment.insert(u"DISPLAY"_s, display_);
+    else if (display == u"dead")
+        environment.insert(u"DISPLAY"_s, unusedDisplay());
+    if (wayland == u"live")
+        environment.insert(u"WAYLAND_DISPLAY"_s, u"wayland-0"_s);
+    else if (wayland == u"live by its path")
+        environment.insert(u"WAYLAND_DISPLAY"_s, runtime_.filePath(u"wayland-0"_s));
+    else if (wayland == u"dead")
+        environment.insert(u"WAYLAND_DISPLAY"_s, u"wayland-9"_s);
+
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath());
+    QVERIFY(child.waitForFinished(60000));
+    const QByteArray errors = child.readAllStandardError();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             errors.constData());
+    const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
+    QVERIFY2(lines.size() >= 2, errors.constData());
+    // What the toolkit started, and what the program foresaw.
+    QTEST(QString::fromLatin1(lines[1]), "started");
+    QCOMPARE(lines[0], lines[1]);
+#else
+    QSKIP("Qt's X11 and Wayland platforms are tried on Linux only");
+#endif
+}
+
 void tst_Platform::latinLetterOfKey_data()
 {
     QTest::addColumn<QString>("qpaPlatform");
@@ -524,6 +715,8 @@ int main(int argc, char *argv[])
 #if defined(Q_OS_LINUX)
     if (qEnvironmentVariableIsSet("TST_PLATFORM_STARTS"))
         return startToolkitAndReport(argc, argv);
+    if (qEnvironmentVariableIsSet("TST_PLATFORM_CHOOSES"))
+        return startToolkitAndSayWhich(argc, argv);
 #endif
     QApplication application(argc, argv);
     tst_Platform test;
