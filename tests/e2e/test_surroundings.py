@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """End-to-end tests of the program when its surroundings fail it: the X server killed while the
-program starts, faults of its own with hung-up descriptors inherited, what a parent leaves it
-(closed standard descriptors, a connection to the same X server hung up), no session bus, a
-standard error that nobody reads, a session bus that takes the call and never answers, the
-window destroyed by another program. Each case has its own X display.
+program starts, at random moments and with the toolkit held where it reads its atoms and its
+screens (and the toolkit alone, which faults there), faults of its own with hung-up descriptors
+inherited, what a parent leaves it (closed standard descriptors, a connection to the same X
+server hung up, too few descriptors), no session bus, a standard error that nobody reads, a
+session bus that takes the call and never answers, the window destroyed by another program. Each
+case has its own X display.
 
 Every step waits for the state it expects; only the moments at which the X server is killed are
 chosen waits, since they are what is tested (HOROSCOPE_SEED=N repeats a run's moments).
