@@ -69,7 +69,7 @@ QApplication *startToolkit(int &argc, char **argv)
         QDBusConnection::sessionBus();
 #endif
     const x11::LostDisplay lostDisplay(name);
-    const StartMessages messages(name);
+    const StartMessages messages(name, lostDisplay);
     return new QApplication(argc, argv);
 }
 

@@ -7,8 +7,6 @@
 #if QT_CONFIG(xcb)
 
 #include <QByteArray>
-#include <QLibraryInfo>
-#include <QVersionNumber>
 
 #include <algorithm>
 #include <array>
@@ -20,6 +18,7 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -35,9 +34,17 @@ std::size_t lineSize = 0;
 // process's own limit, where that is lower.
 constexpr int descriptorLimit = 1024;
 int descriptorCount = 0;
-// Those open when the guard was made: inherited or the program's own from before the toolkit.
-// The toolkit's connection to the X server is none of them.
-std::array<bool, descriptorLimit> openBefore = {};
+// Those open when the guard was made, inherited or the program's own from before the toolkit, by
+// what each is open on: the toolkit's connection to the X server is none of them. A number that
+// one of them gave up since (a greeting left in its thread closes its connection when it ends)
+// may be the toolkit's now, on another socket.
+struct Opened
+{
+    bool open = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+std::array<Opened, descriptorLimit> openBefore = {};
 // The places where libxcb connects for the display: its Unix socket's path (libxcb tries the
 // same name as an abstract one first) and its TCP port, for a display on a host or where the
 // Unix socket is missing.
@@ -70,8 +77,19 @@ bool isServer(int descriptor)
     return length == serverPathSize && std::memcmp(name, serverPath.data(), length) == 0;
 }
 
+// Whether the descriptor is open on something other than what it was open on, if anything, when
+// the guard was made.
+bool openedSince(int descriptor)
+{
+    struct stat status = {};
+    if (::fstat(descriptor, &status) != 0)
+        return false;
+    const Opened &before = openBefore[std::size_t(descriptor)];
+    return !before.open || status.st_dev != before.device || status.st_ino != before.inode;
+}
+
 // Whether the X server has hung up a connection to it that the process opened since the guard
-// was made: the toolkit's.
+// was made: the toolkit's. Only async-signal-safe calls.
 bool serverHungUp()
 {
 #if defined(POLLRDHUP)
@@ -79,10 +97,15 @@ bool serverHungUp()
 #else
     constexpr short hungUp = POLLHUP | POLLERR;
 #endif
+    // All in one call: a descriptor that is not open polls as invalid.
+    std::array<pollfd, descriptorLimit> descriptors = {};
+    for (int descriptor = 0; descriptor < descriptorCount; ++descriptor)
+        descriptors[std::size_t(descriptor)] = {descriptor, hungUp, 0};
+    if (::poll(descriptors.data(), nfds_t(descriptorCount), 0) <= 0)
+        return false;
     for (int descriptor = 0; descriptor < descriptorCount; ++descriptor) {
-        pollfd connection = {descriptor, hungUp, 0};
-        if (!openBefore[std::size_t(descriptor)] && isServer(descriptor) &&
-            ::poll(&connection, 1, 0) > 0 && (connection.revents & hungUp))
+        if ((descriptors[std::size_t(descriptor)].revents & hungUp) && openedSince(descriptor) &&
+            isServer(descriptor))
             return true;
     }
     return false;
@@ -107,8 +130,8 @@ void onFault(int signal, siginfo_t *info, void *)
 
 LostDisplay::LostDisplay(const QString &program)
 {
-    // Only for Qt's X11 platform.
-    if (QLibraryInfo::version() >= QVersionNumber(6, 5, 3) || !toolkitStartsX11())
+    // Only for Qt's X11 platform, on every Qt: each one met has a reply it reads unchecked.
+    if (!toolkitStartsX11())
         return;
     // The display's number as libxcb reads it from $DISPLAY for the toolkit's connection.
     char *host = nullptr;
@@ -121,8 +144,7 @@ LostDisplay::LostDisplay(const QString &program)
     serverPathSize = std::size_t(path.size());
     std::memcpy(serverPath.data(), path.constData(), serverPathSize);
 
-    const QByteArray text =
-        (program + QStringLiteral(": the connection to the display was lost\n")).toUtf8();
+    const QByteArray text = program.toUtf8() + ": " + lostDisplayLine + '\n';
     lineSize = std::min(std::size_t(text.size()), line.size());
     std::memcpy(line.data(), text.constData(), lineSize);
 
@@ -136,9 +158,14 @@ LostDisplay::LostDisplay(const QString &program)
         descriptors[std::size_t(descriptor)].fd = descriptor;
     if (::poll(descriptors.data(), nfds_t(descriptorCount), 0) < 0)
         return;
-    for (int descriptor = 0; descriptor < descriptorCount; ++descriptor)
+    for (int descriptor = 0; descriptor < descriptorCount; ++descriptor) {
+        struct stat status = {};
         openBefore[std::size_t(descriptor)] =
-            !(descriptors[std::size_t(descriptor)].revents & POLLNVAL);
+            !(descriptors[std::size_t(descriptor)].revents & POLLNVAL) &&
+                    ::fstat(descriptor, &status) == 0
+                ? Opened{true, status.st_dev, status.st_ino}
+                : Opened{};
+    }
 
     struct sigaction action = {};
     action.sa_sigaction = onFault;
@@ -157,6 +184,11 @@ LostDisplay::~LostDisplay()
     ::sigaction(SIGBUS, &previousBus, nullptr);
 }
 
+bool LostDisplay::hungUp() const
+{
+    return installed_ && serverHungUp();
+}
+
 } // namespace platform::x11
 
 #else
@@ -166,6 +198,10 @@ namespace platform::x11 {
 // Elsewhere the toolkit does not lose its display so.
 LostDisplay::LostDisplay(const QString &) {}
 LostDisplay::~LostDisplay() {}
+bool LostDisplay::hungUp() const
+{
+    return false;
+}
 
 } // namespace platform::x11
 

@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """End-to-end tests of the program when its surroundings fail it: the X server killed while the
-program starts, faults of its own with hung-up descriptors inherited, what a parent leaves it
-(closed standard descriptors, a connection to the same X server hung up), no session bus, a
-standard error that nobody reads, a session bus that takes the call and never answers, the
-window destroyed by another program. Each case has its own X display.
+program starts, at random moments and with the toolkit held where it reads its atoms and its
+screens (and the toolkit alone, which faults there), faults of its own with hung-up descriptors
+inherited, what a parent leaves it (closed standard descriptors, a connection to the same X
+server hung up, too few descriptors), no session bus, a standard error that nobody reads, a
+session bus that takes the call and never answers, the window destroyed by another program. Each
+case has its own X display.
 
 Every step waits for the state it expects; only the moments at which the X server is killed are
 chosen waits, since they are what is tested (HOROSCOPE_SEED=N repeats a run's moments).
 
-Usage: test_surroundings.py PROGRAM FAULT_LIBRARY [unittest options]"""
+Usage: test_surroundings.py PROGRAM FAULT_LIBRARY BARE_TOOLKIT [unittest options]"""
 import contextlib
 import os
 import random
@@ -29,6 +31,7 @@ from xsession import (ALT_L, DAY_LINE, DOWN, LETTER_KEYS, YELLOW, XSession, end,
 
 PROGRAM = None
 FAULT = None  # the library that makes the program fault when preloaded (fixtures/fault.cpp)
+BARE = None  # the toolkit started without the program's start-up (fixtures/bare_toolkit.cpp)
 EMPTY_DAY_LINE = YELLOW * (DAY_LINE[2] * DAY_LINE[3])
 
 
@@ -129,22 +132,37 @@ def hung_up_x_connection(display, stack):
 
 # What a parent may leave to the program, and how each case ends: `closed`, the standard
 # descriptors closed for it; `inherited`, a connection to the same X server that the server has
-# hung up; `environment`, variables set (None: taken away); `fault`, the preloaded library's (fixtures/fault.cpp);
-# `then`, what the test does: "kill held", the display killed while the toolkit is held at its
-# first atom request, "kill at random", killed at random moments of start-up (several times, each
-# on its own display), "Alt+C", a sign chosen and the window closed; `status`, how it ends.
+# hung up; `environment`, variables set (None: taken away); `descriptors`, the most it may have
+# open; `fault`, the preloaded library's (fixtures/fault.cpp); `then`, what the test does: "kill
+# held", the display killed while the toolkit is held at its first atom request, "kill at
+# random", killed at random moments of start-up (several times, each on its own display),
+# "Alt+C", a sign chosen and the window closed; `status`, how it ends; `says`, the line it gives.
+LOST = "the connection to the display was lost"
 LEFT_BY_A_PARENT = {
     "standard input and output closed, the display killed as the toolkit reads its atoms":
-        dict(closed=(0, 1), fault="starting SIGSTOP", then="kill held", status=1),
+        dict(closed=(0, 1), fault="atoms SIGSTOP", then="kill held", status=1, says=LOST),
     "standard input and output closed, the display killed at random moments":
         dict(closed=(0, 1), then="kill at random", status=1),
     "standard error closed, a locale the toolkit warns of":
         dict(closed=(2,), environment={"LC_ALL": None, "LANG": "xx_YY.BOGUS"}, then="Alt+C",
              status=0),
     "a hung-up connection to the same X server, a fault as the toolkit connects":
-        dict(inherited=True, fault="starting null-write", status=-signal.SIGSEGV),
+        dict(inherited=True, fault="atoms null-write", status=-signal.SIGSEGV),
     "a hung-up connection to the same X server, the display killed as the toolkit reads its atoms":
-        dict(inherited=True, fault="starting SIGSTOP", then="kill held", status=1),
+        dict(inherited=True, fault="atoms SIGSTOP", then="kill held", status=1, says=LOST),
+    "four descriptors at most, too few for the toolkit's platform":
+        dict(descriptors=4, status=1, says='the Qt platform plugin "xcb" cannot start: the '
+             "process has no file descriptor left (its limit is 4)"),
+}
+# Moments of the toolkit's X11 start at which the test holds the program, kills the X server and
+# lets the program go on: the preloaded library's faults. At both moments Qt 6.4 faults (it reads
+# a reply that never came); at its screens Qt 6.8 and 6.11 fault too, and at its atoms they say
+# why their platform could not start.
+HELD = {
+    "as the toolkit reads its atoms": "atoms SIGSTOP",
+    "as the toolkit reads its screens": "screens SIGSTOP",
+    "as the toolkit reads its screens, on a descriptor number the program held before":
+        "connecting reuse,screens SIGSTOP",
 }
 RANDOM_KILLS = 8  # of "kill at random"
 
@@ -235,24 +253,53 @@ class Surroundings(unittest.TestCase):
         self.assertEqual([e for e in ended if e[1] != 1], [],
                          "(ms after start, status or signal if negative, last line)")
 
-    def test_the_x_server_killed_as_the_toolkit_reads_its_atoms(self):
-        """Qt 6.4 reads the replies to its atom requests without checking that they came: the
-        program, held at its first request, goes on once the X server is gone, and ends with
-        status 1 and the one line."""
-        display = XSession(window_manager=False)
-        self.addCleanup(display.close)
-        env = dict(display.env, LD_PRELOAD=FAULT, HOROSCOPE_FAULT="starting SIGSTOP")
-        process = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.PIPE,
-                                   stderr=subprocess.STDOUT)
-        self.addCleanup(end, process)
-        _, held = os.waitpid(process.pid, os.WUNTRACED)
-        self.assertTrue(os.WIFSTOPPED(held), f"not held at its first atom request: {held}")
-        display.xvfb.kill()
-        display.xvfb.wait()
-        process.send_signal(signal.SIGCONT)
-        self.assertEqual(process.wait(20), 1, "status, or the signal if negative")
-        self.assertEqual(process.stdout.read().decode(errors="replace").splitlines(), [
-            f"{os.path.basename(PROGRAM)}: the connection to the display was lost"])
+    def held_and_killed(self, program, fault):
+        """`program` started on a display of its own and held at the preloaded library's moment,
+        the X server killed, the program let go on: its status (the signal if negative) and
+        what it printed."""
+        with XSession(window_manager=False) as display:
+            # The system's crash, not AddressSanitizer's report of it.
+            env = dict(display.env, LD_PRELOAD=FAULT, HOROSCOPE_FAULT=fault,
+                       ASAN_OPTIONS="handle_segv=0:handle_sigbus=0")
+            process = subprocess.Popen(
+                [program], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_CORE, (0, 0)))
+            try:
+                _, held = os.waitpid(process.pid, os.WUNTRACED)
+                self.assertTrue(os.WIFSTOPPED(held), f"not held ({fault}): {held}")
+                display.xvfb.kill()
+                display.xvfb.wait()
+                process.send_signal(signal.SIGCONT)
+                try:
+                    status = process.wait(20)
+                except subprocess.TimeoutExpired:
+                    process.kill()  # so that its output ends
+                    process.wait()
+                    status = "still running"
+                said = process.stdout.read().decode(errors="replace").splitlines()
+            finally:
+                end(process)
+            return status, said
+
+    def test_the_x_server_killed_while_the_toolkit_is_held(self):
+        """Held at a moment of the toolkit's X11 start, the X server killed: the program ends
+        with status 1 and the one line, on every Qt, whether Qt faults there or says that its
+        platform could not start; also when the toolkit's connection took the number of a
+        descriptor that the program held before (as a greeting closes its own late)."""
+        for moment, fault in HELD.items():
+            with self.subTest(moment):
+                status, said = self.held_and_killed(PROGRAM, fault)
+                self.assertEqual((status, said),
+                                 (1, [f"{os.path.basename(PROGRAM)}: {LOST}"]),
+                                 "status (the signal if negative), and the lines")
+
+    def test_the_toolkit_alone_faults_as_it_reads_its_screens(self):
+        """What the program's guard is for: the toolkit alone, with its X server killed as it
+        reads its screens, reads a reply that never came and faults (Qt 6.4, 6.8 and 6.11 in
+        QXcbScreen::updateColorSpaceAndEdid). A Qt that ends otherwise here fails this, and the
+        guard (platform/x11/lostdisplay.h) may no longer be needed for it."""
+        status, said = self.held_and_killed(BARE, HELD["as the toolkit reads its screens"])
+        self.assertEqual(status, -signal.SIGSEGV, said)
 
     def test_faults_crash(self):
         """A fault of the program's own and a fault signal sent to it end it by that signal, as
@@ -260,9 +307,9 @@ class Surroundings(unittest.TestCase):
         other end: none is taken for a lost display."""
         display = session(self)
         faults = {  # what the preloaded library does, or the signal sent once the window is up
-            "a null write as the toolkit starts": ("starting null-write", None, signal.SIGSEGV),
-            "SIGSEGV sent as the toolkit starts": ("starting SIGSEGV", None, signal.SIGSEGV),
-            "SIGBUS sent as the toolkit starts": ("starting SIGBUS", None, signal.SIGBUS),
+            "a null write as the toolkit starts": ("atoms null-write", None, signal.SIGSEGV),
+            "SIGSEGV sent as the toolkit starts": ("atoms SIGSEGV", None, signal.SIGSEGV),
+            "SIGBUS sent as the toolkit starts": ("atoms SIGBUS", None, signal.SIGBUS),
             "a null write on a key, once up": ("key null-write", None, signal.SIGSEGV),
             "kill -SEGV once up": ("", signal.SIGSEGV, signal.SIGSEGV),
             "kill -BUS once up": ("", signal.SIGBUS, signal.SIGBUS),
@@ -307,6 +354,8 @@ class Surroundings(unittest.TestCase):
 
         def as_left():
             resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+            if "descriptors" in case:
+                resource.setrlimit(resource.RLIMIT_NOFILE, (case["descriptors"],) * 2)
             for descriptor in closed:
                 os.close(descriptor)
         out = subprocess.DEVNULL if 1 in closed else subprocess.PIPE
@@ -357,9 +406,8 @@ class Surroundings(unittest.TestCase):
                         status = "still running"
                     said = process.output.read().decode(errors="replace").splitlines()
                     self.assertEqual(status, case["status"], said)
-                    if then == "kill held":
-                        self.assertEqual(said, [f"{os.path.basename(PROGRAM)}: the connection "
-                                                "to the display was lost"])
+                    if "says" in case:
+                        self.assertEqual(said, [f"{os.path.basename(PROGRAM)}: {case['says']}"])
 
     @unittest.skipUnless(shutil.which("dbus-launch"), "libdbus launches a bus only through "
                          "dbus-launch (dbus-x11), which is not installed")
@@ -430,4 +478,5 @@ class Surroundings(unittest.TestCase):
 if __name__ == "__main__":
     PROGRAM = os.path.abspath(sys.argv.pop(1))
     FAULT = os.path.abspath(sys.argv.pop(1))
+    BARE = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)
