@@ -149,7 +149,7 @@ QString StartMessages::failure(const QList<Message> &messages, const Surrounding
         return u"%1 cannot start: the process has no file descriptor left (its limit is %2)"_s.arg(
             pluginsNamed(plugins), QString::number(surroundings.descriptorLimit));
     if (surroundings.displayLost)
-        return QString::fromLatin1(x11::lostDisplayLine);
+        return x11::lostDisplayLine;
     if (allFound && surroundings.display.isEmpty() && surroundings.waylandDisplay.isEmpty())
         return u"no display: neither DISPLAY nor WAYLAND_DISPLAY is set"_s;
 

@@ -144,7 +144,7 @@ LostDisplay::LostDisplay(const QString &program)
     serverPathSize = std::size_t(path.size());
     std::memcpy(serverPath.data(), path.constData(), serverPathSize);
 
-    const QByteArray text = program.toUtf8() + ": " + lostDisplayLine + '\n';
+    const QByteArray text = program.toUtf8() + ": " + lostDisplayLine.latin1() + '\n';
     lineSize = std::min(std::size_t(text.size()), line.size());
     std::memcpy(line.data(), text.constData(), lineSize);
 

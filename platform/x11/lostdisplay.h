@@ -11,7 +11,7 @@
 namespace platform::x11 {
 
 // The line that says so, after the program's name.
-inline constexpr char lostDisplayLine[] = "the connection to the display was lost";
+inline constexpr QLatin1String lostDisplayLine("the connection to the display was lost");
 
 class LostDisplay
 {
