@@ -312,8 +312,10 @@ class XSession(Closing):
         return wait_for(settled, timeout)
 
     def pixels(self, window, x, y, width, height):
-        """The RGB bytes of a rectangle of the window's client area."""
+        """The RGB bytes of a rectangle of the window's client area. Where the window is gone
+        (the program ended), import waits for a click to choose another: the time limit fails
+        the test then instead of leaving it to the suite's."""
         shot = subprocess.run(
             ["import", "-window", window, "-crop", f"{width}x{height}+{x}+{y}", "+repage",
-             "-depth", "8", "rgb:-"], env=self.env, capture_output=True, check=True)
+             "-depth", "8", "rgb:-"], env=self.env, capture_output=True, check=True, timeout=30)
         return shot.stdout
