@@ -49,6 +49,17 @@ def window_of(session, process, timeout=10):
     return found[0] if found else None
 
 
+def status_within(process, seconds=20):
+    """The process's exit status once it ends within `seconds`; else "still running", and it is
+    killed, so that its output ends."""
+    try:
+        return process.wait(seconds)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+        return "still running"
+
+
 def since_boot():
     """Seconds since the system started, the clock of /proc's start times."""
     with open("/proc/uptime") as uptime:
@@ -240,10 +251,7 @@ class Surroundings(unittest.TestCase):
                 # Abruptly, or as an X server ends when asked to: both break the connection.
                 (display.xvfb.kill if attempt % 2 else display.xvfb.terminate)()
                 display.xvfb.wait()
-                try:
-                    status = process.wait(20)
-                except subprocess.TimeoutExpired:
-                    status = "still running"
+                status = status_within(process)
                 output = process.stdout.read().decode(errors="replace").strip()
                 ended.append((round(delay * 1000), status, output.splitlines()[-1:]))
             if status != 1:
@@ -270,12 +278,7 @@ class Surroundings(unittest.TestCase):
                 display.xvfb.kill()
                 display.xvfb.wait()
                 process.send_signal(signal.SIGCONT)
-                try:
-                    status = process.wait(20)
-                except subprocess.TimeoutExpired:
-                    process.kill()  # so that its output ends
-                    process.wait()
-                    status = "still running"
+                status = status_within(process)
                 said = process.stdout.read().decode(errors="replace").splitlines()
             finally:
                 end(process)
@@ -334,10 +337,7 @@ class Surroundings(unittest.TestCase):
                             process.send_signal(sent)
                         else:
                             display.keyboard.type(DOWN)  # the window has the focus from the start
-                    try:
-                        status = process.wait(20)
-                    except subprocess.TimeoutExpired:
-                        status = "still running"
+                    status = status_within(process)
                     self.assertEqual(status, -ended_by, "status, or the signal if negative")
 
     def start_as_left(self, case, display, stack):
@@ -398,12 +398,7 @@ class Surroundings(unittest.TestCase):
                         display.xvfb.wait()
                     if then == "kill held":
                         process.send_signal(signal.SIGCONT)
-                    try:
-                        status = process.wait(20)
-                    except subprocess.TimeoutExpired:
-                        process.kill()  # so that its output ends
-                        process.wait()
-                        status = "still running"
+                    status = status_within(process)
                     said = process.output.read().decode(errors="replace").splitlines()
                     self.assertEqual(status, case["status"], said)
                     if "says" in case:
