@@ -11,6 +11,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -472,6 +473,12 @@ void tst_Platform::startFailureAsThisQtSaysIt()
 #if defined(Q_OS_LINUX) && QT_CONFIG(xcb)
     QFETCH(int, row);
     const StartFailure &failure = startFailures[row];
+    // A row that starts Qt's Wayland platform tells what that plugin says, which a Qt without it
+    // installed (a build that has only qt6-base, as a distribution's may) cannot say.
+    const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + u"/platforms"_s);
+    if (failure.qpaPlatform.contains(u"wayland") &&
+        platforms.entryList({u"*qwayland*"_s}, QDir::Files).isEmpty())
+        QSKIP("Qt's Wayland platform plugin is not installed");
     QTemporaryDir runtime;
     QVERIFY(runtime.isValid());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
