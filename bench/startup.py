@@ -14,7 +14,10 @@ For each: instructions executed until the first frame, counted by valgrind's cal
 median of a few runs: the count moves by a few per cent with the order in which the X server's
 replies arrive); wall time from starting the process to its first frame, best and median of
 many alternating runs; resident memory at the first frame (median). All run on a private Xvfb
-display without a window manager. Prints a table, then the ratios against the goals:
+display without a window manager, with the lab's fonts alone: the folders that hold Liberation
+Sans (the window's font, which scripts/setup.sh installs under each release's package name) and
+DejaVu Sans (Debian's default, where installed), found by family, whatever a release calls the
+folder, under the system's own rules and caches. Prints a table, then the ratios against the goals:
 instructions no more than FLTK's, resident memory within 1.05 of bare Qt's, and the program
 within 1.02 of straight Qt in instructions and memory.
 
@@ -57,6 +60,31 @@ def instructions(probe, command, env):
     raise RuntimeError("callgrind wrote no total")
 
 
+def lab_fonts(folder):
+    """A fontconfig file in `folder` that gives the lab's fonts alone (the folders of Liberation
+    Sans and of DejaVu Sans, as fontconfig finds them) under the system's rules and caches, and
+    the folders it lists. Exits where Liberation Sans is not installed: every peer would then
+    fall back to another font, and the figures would be of that."""
+    def folders_of(family):
+        listed = subprocess.run(["fc-list", family, "file"], capture_output=True, text=True,
+                                check=True).stdout
+        return sorted({os.path.dirname(line.rstrip(": ")) for line in listed.splitlines()})
+
+    folders = folders_of("Liberation Sans")
+    if not folders:
+        sys.exit("the window's font Liberation Sans is not installed (scripts/setup.sh "
+                 "installs it)")
+    folders += [place for place in folders_of("DejaVu Sans") if place not in folders]
+    path = os.path.join(folder, "fonts.conf")
+    with open(path, "w") as config:
+        config.write('<?xml version="1.0"?>\n'
+                     '<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n'
+                     "<fontconfig>\n  <include>/etc/fonts/fonts.conf</include>\n  <reset-dirs/>\n"
+                     + "".join(f"  <dir>{place}</dir>\n" for place in folders)
+                     + "</fontconfig>\n")
+    return path, folders
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("build", nargs="?", default=os.path.join(ROOT, "build"))
@@ -75,12 +103,16 @@ def main():
         sys.exit(f"not built: {', '.join(missing)} (configure with HOROSCOPE_BUILD_BENCHMARKS=ON "
                  "and libfltk1.3-dev installed)")
 
+    fonts = tempfile.TemporaryDirectory()
     session = XSession(window_manager=False)
     try:
+        fonts_conf, font_folders = lab_fonts(fonts.name)
         # A session bus that answers, as on a desktop: without one, libdbus would launch a bus
         # for each Qt peer that looks for one.
         session.session_bus()
-        env = {**session.env, "QT_QPA_PLATFORM": "xcb"}
+        env = {**session.env, "QT_QPA_PLATFORM": "xcb", "FONTCONFIG_FILE": fonts_conf}
+        faces = len(subprocess.run(["fc-list"], env=env, capture_output=True, text=True,
+                                   check=True).stdout.splitlines())
         counts = {name: [] for name in programs}
         for _ in range(args.counts):
             for name, command in programs.items():
@@ -97,6 +129,7 @@ def main():
                 memory[name].append(resident)
     finally:
         session.close()
+        fonts.cleanup()
 
     rows = {
         "instructions": {n: statistics.median(counts[n]) for n in programs},
@@ -106,7 +139,8 @@ def main():
     }
     formats = {"instructions": "{:,.0f}", "resident memory (kB)": "{:,.0f}"}
     print(f"first frame on Xvfb: instructions the median of {args.counts} callgrind runs, "
-          f"times and memory of {args.runs} runs each\n")
+          f"times and memory of {args.runs} runs each; {faces} font faces, from "
+          f"{', '.join(font_folders)}\n")
     print(f"{'':26}" + "".join(f"{name:>14}" for name in programs))
     for label, values in rows.items():
         form = formats.get(label, "{:.1f}")
