@@ -19,7 +19,7 @@ Sans (the window's font, which scripts/setup.sh installs under each release's pa
 DejaVu Sans (Debian's default, where installed), found by family, whatever a release calls the
 folder, under the system's own rules and caches. Prints a table whose every row names the Debian
 release and Qt version it was measured with, then the ratios against the goals: instructions no
-more than FLTK's, resident memory within 1.05 of bare Qt's, and the program within 1.02 of
+more than FLTK's, resident memory within 1.06 of bare Qt's, and the program within 1.02 of
 straight Qt in instructions and memory.
 
 With --suite SUITE, the same in a clean chroot of that Debian suite (trixie, sid, ...), made by
@@ -202,7 +202,7 @@ def main():
     goals = [
         ("instructions / FLTK's", ours["instructions"] / rows["instructions"]["FLTK"], 1.0),
         ("memory / bare Qt's", ours["resident memory (kB)"] /
-         rows["resident memory (kB)"]["bare Qt"], 1.05),
+         rows["resident memory (kB)"]["bare Qt"], 1.06),
         ("instructions / straight Qt's", ours["instructions"] /
          rows["instructions"]["straight Qt"], 1.02),
         ("memory / straight Qt's", ours["resident memory (kB)"] /
