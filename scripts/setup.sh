@@ -87,8 +87,9 @@ if [ "$purpose" = test ]; then
     # a screen reader whose speech goes nowhere, and desktop styles and themes, light and dark
     packages="$packages orca speech-dispatcher speech-dispatcher-espeak-ng"
     packages="$packages speech-dispatcher-audio-plugins adwaita-qt6 qt6-gtk-platformtheme"
-    # the start-up benchmark's peers and probe, built with the tests
-    packages="$packages libfltk1.3-dev libx11-dev libxdamage-dev"
+    # the start-up benchmark's peers and probe, built with the tests, and the second family of
+    # its lab's fonts beside Liberation: DejaVu, the sans serif that Debian's desktops default to
+    packages="$packages libfltk1.3-dev libx11-dev libxdamage-dev fonts-dejavu-core"
     # input methods with Russian (fcitx5, ibus with m17n), and X resources for screen density
     packages="$packages fcitx5 fcitx5-frontend-qt6 ibus ibus-m17n x11-xserver-utils"
 fi

@@ -414,7 +414,7 @@ void tst_Forms::labelSizesToItsText()
     QWidget parent;
     TLabel label(&parent);
     label.setGeometry(40, 30, 200, 50);
-    QCOMPARE(label.size(), QSize(200, 50)); // measured once it has a caption, a font or is shown
+    QCOMPARE(label.size(), QSize(200, 50)); // measured once it has a caption or a font
 
     label.SetCaption(QString()); // as high as its font, and one space wide
     const QFontMetrics metrics = label.fontMetrics();
@@ -434,12 +434,6 @@ void tst_Forms::labelSizesToItsText()
     larger.setPixelSize(30);
     label.setFont(larger);
     QCOMPARE(label.height(), QFontMetrics(larger).height());
-
-    TLabel shown(&parent);
-    shown.setGeometry(40, 100, 200, 50);
-    parent.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&parent));
-    QCOMPARE(shown.size(), QSize(metrics.horizontalAdvance(u' '), metrics.height()));
 }
 
 void tst_Forms::legibleText_data()

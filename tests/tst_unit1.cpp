@@ -165,9 +165,12 @@ void tst_Unit1::controls()
 
     QCOMPARE(control->pos(), designed.topLeft());
     if (sizesToText) {
+        // A label is as large as its caption; the empty day line keeps the bounds that the
+        // description gives it until it has one.
         const QFontMetrics metrics(control->font());
-        const QString measured = text.isEmpty() ? u" "_s : text;
-        QCOMPARE(control->size(), QSize(metrics.horizontalAdvance(measured), metrics.height()));
+        QCOMPARE(control->size(), text.isEmpty()
+                                      ? designed.size()
+                                      : QSize(metrics.horizontalAdvance(text), metrics.height()));
         QCOMPARE(qobject_cast<TLabel *>(control)->Caption(), text);
         QCOMPARE(control->focusPolicy(), Qt::NoFocus);
         // Every label draws its background in the window's yellow.

@@ -22,12 +22,6 @@ void TLabel::changeEvent(QEvent *event)
         AdjustBounds();
 }
 
-void TLabel::showEvent(QShowEvent *event)
-{
-    AdjustBounds(); // a label that was given a size and no caption
-    QLabel::showEvent(event);
-}
-
 void TLabel::AdjustBounds()
 {
     // An empty label keeps the size of one space, so that it still has a height. The same text

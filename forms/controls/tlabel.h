@@ -1,6 +1,8 @@
 // A static line of text that sizes itself to its caption and keeps its left edge where it is.
-// It is measured when its caption or its font is set and when it is shown, not when it is made:
-// a label is made in its parent's font and then mostly given its own.
+// It is measured when its caption or its font is set, not when it is made (a label is made in its
+// parent's font and then mostly given its own) nor when it is shown: one given neither keeps the
+// bounds it was given, for an empty label of a form's description the designer's own measure of
+// one space in its font.
 #pragma once
 
 #include "controlproperties.h"
@@ -23,12 +25,11 @@ public:
     void SetCaption(const QString &caption);
 
     // Sizes the label to its caption in its font, as it does whenever the caption or the font
-    // changes and when it is shown; an empty caption is one space wide.
+    // changes; an empty caption is one space wide.
     void AdjustBounds();
 
 protected:
     void changeEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     // A label paints no background of its own unless it is given a colour: its text stands on
