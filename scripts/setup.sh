@@ -71,10 +71,10 @@ if [ "$purpose" = test ]; then
     # read from reuse 4 on, Debian 13's 5.0.2; Debian 12's 1.1.2 leaves the test out)
     packages="$packages reuse"
     # memory checks, static analysis, formatting. The second compiler: clang 22, the newest
-    # that Debian 12 has (in bookworm-security), which the sanitize preset names (clang++-22),
-    # with its own version's sanitizer and fuzzer runtime, symbolizer (in llvm-22) and
-    # clang-tidy, which from version 22 on leaves system headers unchecked, nearly three times
-    # as fast here as 19 for the same findings in our code.
+    # that Debian 12 has (in bookworm-security; 13 and unstable have it too), which the sanitize
+    # preset names (clang++-22), with its own version's sanitizer and fuzzer runtime, symbolizer
+    # (in llvm-22) and clang-tidy, which from version 22 on leaves system headers unchecked,
+    # nearly three times as fast here as 19 for the same findings in our code.
     llvm=22
     packages="$packages valgrind clang-$llvm clang-tidy-$llvm libclang-rt-$llvm-dev llvm-$llvm"
     packages="$packages clang-format"
