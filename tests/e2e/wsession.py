@@ -11,7 +11,22 @@ import tempfile
 from xsession import Closing, XSession, stop, wait_for
 
 
-class Compositor(Closing):
+def own_environment():
+    """The test's environment without what would lead a Wayland client elsewhere: a display, a
+    compositor, a Qt platform, a session type or an accessibility bus."""
+    return {k: v for k, v in os.environ.items()
+            if not k.startswith(("QT_", "DISPLAY", "WAYLAND", "XDG_SESSION", "AT_SPI"))}
+
+
+class Clients(Closing):
+    """A compositor that starts programs as its Wayland clients, with the environment `env`."""
+
+    def start(self, program, *args):
+        return subprocess.Popen([program, *args], env=self.env, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT)
+
+
+class Compositor(Clients):
     """The Wayland compositor `command`, started with `env`, serving the socket `socket` in
     `runtime`; `env` is replaced by the environment of its Wayland clients (no X display in it).
     One that has not made its socket within `timeout` seconds is ended again."""
@@ -32,10 +47,6 @@ class Compositor(Closing):
             stop(self.compositor, 5)
             self.compositor = None
 
-    def start(self, program, *args):
-        return subprocess.Popen([program, *args], env=self.env, stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT)
-
 
 class Weston(Compositor):
     """weston with the given backend options."""
@@ -51,9 +62,7 @@ class WaylandSession(Weston):
 
     def __init__(self):
         self.runtime = tempfile.mkdtemp(prefix="horoscope-wayland-")  # made private, as Wayland wants
-        env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("QT_", "DISPLAY", "WAYLAND", "XDG_SESSION", "AT_SPI"))}
-        env.update(XDG_RUNTIME_DIR=self.runtime, LC_ALL="C.UTF-8")
+        env = dict(own_environment(), XDG_RUNTIME_DIR=self.runtime, LC_ALL="C.UTF-8")
         self.compositor = None
         try:
             super().__init__(["--backend=headless-backend.so"], env, self.runtime)
@@ -103,7 +112,7 @@ class SeatSession(Weston):
         return bus
 
 
-class SwaySession(Closing):
+class SwaySession(Clients):
     """sway, headless, which answers on its own IPC (swaymsg, sway-ipc(7)) what it knows of each
     of its windows: the app id the client gave it, whether it is shown. sway refuses to run as
     root; for a root test it runs as nobody, in a runtime folder of nobody's, whose Wayland
@@ -136,10 +145,7 @@ class SwaySession(Closing):
                 if not socket:
                     log.seek(0)
                     raise RuntimeError("sway did not start: " + log.read()[-2000:])
-            self.env = {k: v for k, v in os.environ.items()
-                        if not k.startswith(("QT_", "DISPLAY", "WAYLAND", "XDG_SESSION",
-                                             "AT_SPI"))}
-            self.env.update(XDG_RUNTIME_DIR=self.clients, LC_ALL="C.UTF-8",
+            self.env = dict(own_environment(), XDG_RUNTIME_DIR=self.clients, LC_ALL="C.UTF-8",
                             WAYLAND_DISPLAY=os.path.join(self.runtime, socket),
                             QT_QPA_PLATFORM="wayland")
         except BaseException:
@@ -152,10 +158,6 @@ class SwaySession(Closing):
             self.sway = None
         shutil.rmtree(self.runtime, ignore_errors=True)
         shutil.rmtree(self.clients, ignore_errors=True)
-
-    def start(self, program, *args):
-        return subprocess.Popen([program, *args], env=self.env, stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT)
 
     def window_of(self, process):
         """What sway has of the window of `process` (a node of its tree, as sway-ipc(7) gives
