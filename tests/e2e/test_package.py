@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
 """The program as a desktop installs it. A plain `cmake --install` lays out the program, a valid
-desktop entry, icons, AppStream metadata, the manual page and the license, and nothing of
-Debian's; the desktop entry, the metainfo and the icons are named after the one application id,
-and the running program's window carries it: on Wayland as its app id, on X11 with the class that
-the entry's StartupWMClass names. A plain configuration adds no hardening flags of the project's
-own; CPack's Debian package, built with our presets, is hardened, passes lintian, and the program
-unpacked from it runs. The host is left alone: the package is unpacked into a temporary folder,
-not installed. With HOROSCOPE_TEST_INSTALL=1 (for a machine kept for the purpose) the package is
-also installed for real with apt, as root or through sudo without a password, and purged again.
+desktop entry, icons, AppStream metadata, the manual page and the license (and, where Qt has a
+Wayland side in its GUI module, the module the program loads on Wayland, in a private folder),
+and nothing of Debian's; the desktop entry, the metainfo and the icons are named after the one
+application id, and the running program's window carries it: on Wayland as its app id, on X11
+with the class that the entry's StartupWMClass names. A plain configuration adds no hardening
+flags of the project's own; CPack's Debian package, built with our presets, is hardened, passes
+lintian, and the program unpacked from it runs. The host is left alone: the package is unpacked
+into a temporary folder, not installed. With HOROSCOPE_TEST_INSTALL=1 (for a machine kept for the
+purpose) the package is also installed for real with apt, as root or through sudo without a
+password, and purged again.
 
-Usage: test_package.py BUILD_DIR [unittest options]"""
+Usage: test_package.py BUILD_DIR MODULE [unittest options]
+(MODULE: the module's path in BUILD_DIR, or "none")"""
 import io
 import os
 import re
@@ -27,6 +30,7 @@ from wsession import SwaySession  # noqa: E402
 from xsession import XSession, end, wait_for  # noqa: E402
 
 BUILD = None
+MODULE = []
 
 
 def run(*command, **options):
@@ -84,7 +88,7 @@ class Install(unittest.TestCase):
             f"share/metainfo/{self.id}.metainfo.xml",
             "share/man/man1/horoscope.1.gz",
             "share/qlogging-categories6/horoscope.categories",
-            "share/doc/horoscope/LICENSE"})
+            "share/doc/horoscope/LICENSE", *MODULE})
         self.assertTrue(os.access(self.path("bin/horoscope"), os.X_OK))
 
     def test_uninstalls_by_the_manifest(self):
@@ -238,10 +242,10 @@ class DebianPackage(unittest.TestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.folder)
 
-    def test_lintian_finds_no_error_and_no_missing_hardening(self):
+    def test_lintian_finds_no_error_warning_or_missing_hardening(self):
         done = run("lintian", "--display-info", "--tag-display-limit", "0", self.deb)
         tags = [line for line in done.stdout.splitlines()
-                if line.startswith("E:") or line.split(" ")[2:3] in (
+                if line.startswith(("E:", "W:")) or line.split(" ")[2:3] in (
                     ["hardening-no-relro"], ["hardening-no-bindnow"], ["hardening-no-pie"],
                     ["hardening-no-fortify-functions"])]
         self.assertEqual(tags, [], done.stdout)
@@ -261,7 +265,7 @@ class DebianPackage(unittest.TestCase):
             "usr/share/man/man1/horoscope.1.gz",
             "usr/share/qlogging-categories6/horoscope.categories",
             "usr/share/doc/horoscope/copyright",
-            "usr/share/doc/horoscope/changelog.gz"})
+            "usr/share/doc/horoscope/changelog.gz", *(f"usr/{path}" for path in MODULE)})
 
     def test_copyright_names_the_source_and_the_license(self):
         archive = subprocess.run(["dpkg-deb", "--fsys-tarfile", self.deb], capture_output=True,
@@ -275,7 +279,9 @@ class DebianPackage(unittest.TestCase):
 
     def test_dependencies_come_from_the_binary(self):
         depends = run("dpkg-deb", "-f", self.deb, "Depends").stdout
-        for library in ("libqt6widgets6", "libqt6gui6", "libqt6core6", "libc6", "libstdc++6"):
+        # Qt's Wayland client from the module alone, which the program does not link.
+        for library in ("libqt6widgets6", "libqt6gui6", "libqt6core6", "libc6", "libstdc++6",
+                        *(["libqt6waylandclient6"] if MODULE else [])):
             self.assertIn(library, depends)
 
     def test_installs_here_with_what_is_installed(self):
@@ -324,4 +330,7 @@ class DebianPackage(unittest.TestCase):
 
 if __name__ == "__main__":
     BUILD = os.path.abspath(sys.argv.pop(1))
+    # The module the program loads on Wayland, by its path in the install (the build lays it out
+    # the same), or none.
+    MODULE = [] if (module := sys.argv.pop(1)) == "none" else [os.path.relpath(module, BUILD)]
     unittest.main(verbosity=2)

@@ -8,6 +8,12 @@ under weston, and Qt 6.4's under GNOME), nothing is taken from that size; and wh
 compositor draws the frame (kwin as KDE Plasma runs it), a frame that no Wayland protocol tells
 the program of, the client area alone is 599 by 459 and kwin's frame lies around it.
 
+Qt reads where its shadow ends through its Wayland client library, which the program reaches
+through a module of its own, loaded only on Wayland, from its place beside the program as built
+and as installed. Where the module is missing or cannot be loaded, the program runs on, with the
+frame as Qt reports it: the shadow counted as frame, so that the frame a user sees is smaller
+than designed, and one line on its output that names the module.
+
 Each compositor runs nested in a private Xvfb display with no window manager, its output filling
 the display, so that its screen is read as any X screenshot; a private session bus and home
 folder serve it, all ended on every path. The frame is what the window makes lighter on the
@@ -17,7 +23,8 @@ on the darker desktops of these compositors. The client area is the window's yel
 waits for the state it expects. A compositor that is missing, or cannot run here, leaves its
 case out with the reason.
 
-Usage: test_wayland_frames.py PROGRAM [unittest options]"""
+Usage: test_wayland_frames.py PROGRAM BUILD MODULE [unittest options]
+(MODULE: the module's path in BUILD, or "none" where Qt has no Wayland side in its GUI module)"""
 import collections
 import os
 import shutil
@@ -32,6 +39,8 @@ from wsession import Compositor  # noqa: E402
 from xsession import YELLOW, XSession, end, wait_for  # noqa: E402
 
 PROGRAM = None
+BUILD = None
+MODULE = None
 DESIGNED = (599, 459)
 SCREEN = (1024, 768)
 # A pixel that the window makes lighter than the desktop under it, by more than this in one of
@@ -154,9 +163,10 @@ class WaylandFrames(unittest.TestCase):
                 else None
         return wait_for(settled, 30)
 
-    def shown(self, name):
-        """The client area and the visible frame of the window, shown under the compositor
-        `name`, each (x, y, width, height) on its screen."""
+    def shown(self, name, program=None):
+        """The client area and the visible frame of the window of `program` (the build's by
+        default), shown under the compositor `name`, each (x, y, width, height) on its screen,
+        and what the program wrote while it ran."""
         session, compositor = self.compositor(name)
         desktop_name = COMPOSITORS[name].desktop
         # As a user's session tells its programs; the compositor's clients are also told to take
@@ -164,15 +174,18 @@ class WaylandFrames(unittest.TestCase):
         compositor.env.update(XDG_SESSION_TYPE="wayland")
         if desktop_name:
             compositor.env.update(XDG_CURRENT_DESKTOP=desktop_name)
-        process = compositor.start(PROGRAM)
+        process = compositor.start(program or PROGRAM)
         self.addCleanup(end, process)
         shot = self.settled_screen(session, lambda shot: YELLOW * 2 in shot)
         self.assertIsNotNone(shot, "the window did not appear and settle")
+        self.assertIsNone(process.poll(), "the program ended while its window was shown")
+        process.kill()
+        output = process.stdout.read().decode(errors="replace")
         end(process)
         desktop = self.settled_screen(session, lambda screen: screen != shot and
                                       YELLOW * 2 not in screen)
         self.assertIsNotNone(desktop, "the window did not go away")
-        return client_area(shot), visible_frame(shot, desktop)
+        return client_area(shot), visible_frame(shot, desktop), output
 
     def test_the_frame_a_user_sees(self):
         for name, nested in COMPOSITORS.items():
@@ -183,7 +196,7 @@ class WaylandFrames(unittest.TestCase):
                     self.doCleanups()
 
     def assert_frame(self, name, qt_draws_the_frame):
-        client, frame = self.shown(name)
+        client, frame, _ = self.shown(name)
         self.assertIsNotNone(client, "no client area in the window's yellow")
         self.assertIsNotNone(frame, "nothing of the window is lighter than the desktop")
         x, y, width, height = frame
@@ -200,7 +213,56 @@ class WaylandFrames(unittest.TestCase):
         else:
             self.assertEqual(client[2:], DESIGNED, f"client {client}, frame {frame}")
 
+    def test_the_module_where_the_program_is_installed_missing_or_broken(self):
+        # Under mutter, where Qt draws its frame with a shadow: the installed program (its
+        # files alone, as `cmake --install` lays them out), and the program without the module
+        # and with a file that is no library in its place.
+        if MODULE == "none":
+            self.skipTest("Qt has no Wayland side in its GUI module here: no module is built")
+        relative = os.path.relpath(MODULE, BUILD)
+        cases = {"installed": True, "missing": False, "no library": False}
+        for case, found in cases.items():
+            with self.subTest(case):
+                try:
+                    root = tempfile.mkdtemp(prefix="horoscope-module-")
+                    self.addCleanup(shutil.rmtree, root)
+                    program = os.path.join(root, "bin", os.path.basename(PROGRAM))
+                    if case == "installed":
+                        done = subprocess.run(
+                            ["cmake", "--install", BUILD, "--component", "Unspecified",
+                             "--prefix", root], capture_output=True, text=True)
+                        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+                    else:
+                        os.makedirs(os.path.dirname(program))
+                        shutil.copy2(PROGRAM, program)
+                    if case == "no library":
+                        os.makedirs(os.path.join(root, os.path.dirname(relative)))
+                        with open(os.path.join(root, relative), "w") as file:
+                            file.write("not a library\n")
+                    self.assertEqual(os.path.exists(os.path.join(root, relative)),
+                                     case != "missing")
+                    self.assert_module(program, found)
+                finally:
+                    self.doCleanups()
+
+    def assert_module(self, program, found):
+        client, frame, output = self.shown("mutter", program)
+        self.assertIsNotNone(client, "no client area in the window's yellow")
+        self.assertIsNotNone(frame, "nothing of the window is lighter than the desktop")
+        width, height = frame[2:]
+        if found:
+            self.assertLessEqual(abs(width - DESIGNED[0]), 1, f"frame {frame}, client {client}")
+            self.assertLessEqual(abs(height - DESIGNED[1]), 1, f"frame {frame}, client {client}")
+            self.assertNotIn(os.path.basename(MODULE), output)
+        else:
+            # The shadow taken for frame: what a user sees of the frame is the smaller.
+            self.assertLess(width, DESIGNED[0] - 1, f"frame {frame}, client {client}")
+            self.assertLess(height, DESIGNED[1] - 1, f"frame {frame}, client {client}")
+            self.assertIn(os.path.basename(MODULE), output)
+
 
 if __name__ == "__main__":
     PROGRAM = os.path.abspath(sys.argv.pop(1))
+    BUILD = os.path.abspath(sys.argv.pop(1))
+    MODULE = sys.argv.pop(1)
     unittest.main(verbosity=2)
