@@ -380,17 +380,19 @@ class World(contextlib.ExitStack):
                 raise AssertionError(f"{os.path.basename(program)} showed no window; status "
                                      f"{process.poll()}:\n" + end_and_read(process))
             self.settle(before)
+            dialled = {role: len(bus.connections()) - before[role]
+                       for role, bus in self.buses.items()}
             if self.then == "switch on":
-                launched = len(self.buses[LAUNCHED].alive(before[LAUNCHED]))
+                # The switch's own connection to the session bus is not counted.
+                launched = len(self.buses[LAUNCHED].connections())
                 switch_on_accessibility(self.env)
                 if self.dials_later:
                     # The toolkit reads the switch again and dials the bus the launcher names.
-                    if not wait_for(lambda: len(self.buses[LAUNCHED].alive(before[LAUNCHED])) >
-                                    launched):
+                    if not wait_for(lambda: len(self.buses[LAUNCHED].connections()) > launched):
                         raise AssertionError("the launcher's bus was not dialled once "
                                              "accessibility was switched on")
-            return {role: len(bus.connections()) - before[role]
-                    for role, bus in self.buses.items()}
+                dialled[LAUNCHED] = len(self.buses[LAUNCHED].connections()) - before[LAUNCHED]
+            return dialled
         finally:
             end(process)
 
