@@ -23,6 +23,7 @@ the bare window (the greeting, beside the toolkit's own ones, which are the bare
 Usage: test_buses_dialled.py PROGRAM BARE_WINDOW QT_VERSION [unittest options]"""
 import concurrent.futures
 import contextlib
+import glob
 import os
 import shutil
 import subprocess
@@ -238,6 +239,10 @@ ROOT_WINDOW_FIRST = "the toolkit takes the root window's bus first"
 # tests/fixtures/bare_toolkit.cpp does it), 6.4 and 6.11 only for accessibility without
 # AT_SPI_BUS_ADDRESS or for an input method on it.
 SESSION_FOR_QT_6_8 = "Qt 6.8 dials it as its platform starts"
+# GTK's accessibility bridge, which Qt's GTK 3 theme brings (GNOME, Xfce), reads the root window's
+# property without a session bus (the GNOME row shows it); Qt's own bridge does not.
+GTK_WITHOUT_SESSION = "GTK's accessibility bridge dials it under Qt's GTK 3 theme"
+GNOME = {"XDG_CURRENT_DESKTOP": "GNOME"}
 
 # The session environments. `display`: "x11", the X display alone; "wayland", a compositor
 # (sway, headless) alone; "both", a compositor and an X display beside it, as Xwayland is.
@@ -280,10 +285,27 @@ ENVIRONMENTS = {
                                        environment={"QT_IM_MODULE": "ibus"}),
     "X11, QT_IM_MODULE=fcitx": dict(display="x11", buses={SESSION},
                                     environment={"QT_IM_MODULE": "fcitx"}),
-    "X11, no session bus, the root window's property":
-        dict(display="x11", buses={ROOT_PROPERTY}),
+    "X11, no session bus, the root window's property": dict(
+        display="x11", buses={ROOT_PROPERTY},
+        beyond={ROOT_PROPERTY: (ALL_RELEASES, GTK_WITHOUT_SESSION)}),
     "X11, no session bus, AT_SPI_BUS_ADDRESS": dict(display="x11", buses={BY_VARIABLE}),
+    # Under GNOME's name Qt takes its GTK 3 theme, and GTK brings its own accessibility bridge.
+    "GNOME on X11, a launcher, accessibility off": dict(
+        display="x11", buses={SESSION, LAUNCHED}, launcher="off", environment=GNOME),
+    "GNOME on X11, the root window's property and a launcher": dict(
+        display="x11", buses={SESSION, LAUNCHED, ROOT_PROPERTY}, launcher="on",
+        environment=GNOME, beyond={LAUNCHED: (ALL_RELEASES, ROOT_WINDOW_FIRST)}),
+    "GNOME on Wayland beside an X display with the property and a launcher": dict(
+        display="both", buses={SESSION, LAUNCHED, ROOT_PROPERTY}, launcher="on",
+        environment=dict(GNOME, XDG_SESSION_TYPE="wayland")),
+    "GNOME on X11, AT_SPI_BUS_ADDRESS beside a launcher and the root window's property": dict(
+        display="x11", buses={SESSION, LAUNCHED, ROOT_PROPERTY, BY_VARIABLE}, launcher="on",
+        environment=GNOME, beyond={SESSION: (((6, 4),), "Qt 6.4 dials it neither for its theme")}),
+    "GNOME on X11, no session bus, the root window's property": dict(
+        display="x11", buses={ROOT_PROPERTY}, environment=GNOME),
 }
+# Qt's GTK 3 theme, which the GNOME rows need; without it they are left out.
+GTK_THEME = glob.glob("/usr/lib/*/qt6/plugins/platformthemes/libqgtk3.so")
 QT = None  # the Qt release the program is built with, (major, minor)
 
 
@@ -324,7 +346,11 @@ class World(contextlib.ExitStack):
             env["XDG_SESSION_TYPE"] = "wayland"
             if self.x:
                 env["DISPLAY"] = self.x.display
-        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        # No desktop's but the row's: it chooses Qt's platform theme, and GNOME's and Xfce's
+        # (Qt's GTK 3 theme) bring GTK's own accessibility bridge.
+        for name in ("DBUS_SESSION_BUS_ADDRESS", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+                     "KDE_FULL_SESSION", "GTK_MODULES", "NO_AT_BRIDGE"):
+            env.pop(name, None)
         env["HOME"] = folder
         env["XDG_CONFIG_HOME"] = os.path.join(folder, ".config")
         if SESSION in self.buses:
@@ -442,11 +468,16 @@ class BusesDialled(unittest.TestCase):
         connection more from the program (its greeting); every other bus sees none from it but
         those the row names, greeted beyond the toolkit on this Qt (and then the bare window must
         not dial them). Four runs side by side."""
+        environments = {name: case for name, case in ENVIRONMENTS.items()
+                        if GTK_THEME or "XDG_CURRENT_DESKTOP" not in case.get("environment", {})}
+        if len(environments) < len(ENVIRONMENTS):
+            print("The GNOME rows are left out: Qt's GTK 3 theme (qt6-gtk-platformtheme) is "
+                  "not installed", file=sys.stderr)
         with concurrent.futures.ThreadPoolExecutor(4) as pool:
             runs = {(name, which): pool.submit(dialled, case, program)
-                    for name, case in ENVIRONMENTS.items()
+                    for name, case in environments.items()
                     for which, program in (("bare", BARE), ("program", PROGRAM))}
-        for name, case in ENVIRONMENTS.items():
+        for name, case in environments.items():
             with self.subTest(name):
                 bare, program = runs[name, "bare"].result(), runs[name, "program"].result()
                 print(f"{name}: bare Qt {dict(sorted(bare.items()))}, the program "
