@@ -3,7 +3,8 @@
 as the buses themselves see them, over a table of session environments: X11, with an
 accessibility launcher whose accessibility is off or on, AT_SPI_BUS_ADDRESS, the X root window's
 AT_SPI_BUS property, Wayland with an X display beside it, QT_QPA_PLATFORM=xcb beside a
-compositor, the ibus and fcitx5 input methods, no session bus.
+compositor, the ibus and fcitx5 input methods, no session bus; and under GNOME's name, where Qt
+takes its GTK 3 theme and GTK brings its own accessibility bridge.
 
 Each bus is a dbus-daemon of the test's own (no service is ever started on one), watched by a
 monitor connection (BecomeMonitor) that counts the unique names the daemon hands out: every
@@ -16,9 +17,12 @@ its display or compositor, its buses, its launcher.
 
 What is compared, for each bus: the connections the program made to it (its greeting, which ends
 before the toolkit starts, and its toolkit's own) against those of a bare Qt Widgets window
-(bench/bare, the same Qt without the program's layer). A bus the bare window never dials must
-see no connection from the program; a bus it dials must see one more from the program than from
-the bare window (the greeting, beside the toolkit's own ones, which are the bare window's).
+(bench/bare, the same Qt without the program's layer). A bus the bare window dials must see one
+connection more from the program than from the bare window (the greeting, beside the toolkit's
+own ones, which are the bare window's); a bus it never dials none from the program, but where
+the row names it as greeted beyond the toolkit on this Qt release, with the reason. Counted once
+the window is up and what the toolkit dials on the launcher's answer has followed (`settle`);
+a bus that the toolkit would dial later still, for no event of the test's, is not seen.
 
 Usage: test_buses_dialled.py PROGRAM BARE_WINDOW QT_VERSION [unittest options]"""
 import concurrent.futures
