@@ -366,7 +366,9 @@ platform::Buses platform::settleBuses(std::chrono::milliseconds timeout)
                 greetSessionBus(session, ask, deadline, b);
             });
         }
-        if (!accessibility.isEmpty() || (!session.isEmpty() && onX11())) {
+        // The display's bus is dialled with or without a session bus: GTK's accessibility
+        // bridge, which the toolkit's GTK 3 theme brings (GNOME, Xfce), reads it without one.
+        if (!accessibility.isEmpty() || onX11()) {
             needed[AccessibilityBus] = 1;
             greetings.start([accessibility, deadline](Board &b) {
                 const QByteArray address =
@@ -394,10 +396,9 @@ platform::Buses platform::settleBuses(std::chrono::milliseconds timeout)
         buses.session = Settled::Silent;
     if (buses.session != Settled::Unchanged)
         qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-    // Without the session bus the toolkit asks no launcher, and dials no display's bus either.
+    // Without the session bus the toolkit asks no launcher.
     const bool sessionUsed = buses.session == Settled::Unchanged;
-    if ((!accessibility.isEmpty() || sessionUsed) &&
-        (silent(AccessibilityBus) || (sessionUsed && silent(AccessibilityLauncher)))) {
+    if (silent(AccessibilityBus) || (sessionUsed && silent(AccessibilityLauncher))) {
         buses.accessibility = Settled::Silent;
         qputenv("AT_SPI_BUS_ADDRESS", "disabled:");
     }

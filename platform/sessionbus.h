@@ -39,9 +39,10 @@ struct Buses
 //   Hello in time, connecting is disabled too.
 // - the accessibility bus, found as the toolkit finds it: $AT_SPI_BUS_ADDRESS; else the address
 //   that the accessibility launcher (org.a11y.Bus on the session bus, not started for this) gives
-//   and, on X11, the one in the root window's AT_SPI_BUS property. Where the launcher or a bus it
-//   names does not answer in time, the toolkit is pointed at none (AT_SPI_BUS_ADDRESS
-//   "disabled:", which libdbus refuses at once).
+//   and, on X11, the one in the root window's AT_SPI_BUS property, also without a session bus
+//   (GTK's accessibility bridge, which the toolkit's GTK 3 theme brings, reads it then too).
+//   Where the launcher or a bus it names does not answer in time, the toolkit is pointed at none
+//   (AT_SPI_BUS_ADDRESS "disabled:", which libdbus refuses at once).
 // - the input method's bus, where QT_IM_MODULE is ibus: the address in ibus's file for this
 //   display, read as the toolkit reads it. Where it does not answer in time, the toolkit's own
 //   input handling is used (QT_IM_MODULE "compose").

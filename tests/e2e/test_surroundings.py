@@ -455,6 +455,37 @@ class Surroundings(unittest.TestCase):
                     f"{os.path.basename(PROGRAM)}: the session bus did not answer within a second; going on "
                     "without it, so without accessibility"], said)
 
+    def test_a_silent_accessibility_bus_on_the_root_window_without_a_session_bus(self):
+        """Under GNOME's name Qt takes its GTK 3 theme, whose GTK dials the bus on the root
+        window with no session bus at all, and a silent one held the window back for good: the
+        window comes at once, a choice shows its days, and the line says what it goes without.
+        The program is ended by the test: GTK's start leaves memory that the sanitizer build
+        would report as it exits."""
+        display = session(self)
+        folder = tempfile.mkdtemp(prefix="horoscope-bus-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        bus = SilentBus(folder, greets=False)
+        self.addCleanup(bus.close)
+        display.run("xprop", "-root", "-f", "AT_SPI_BUS", "8s", "-set", "AT_SPI_BUS", bus.address,
+                    check=True)
+        display.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        display.env.update(XDG_CURRENT_DESKTOP="GNOME", HOME=folder)
+        process, window = display.start(PROGRAM, timeout=5)
+        self.addCleanup(end, process)
+        self.assertTrue(bus.connections, "the program did not try the bus")
+        self.assertTrue(wait_for(lambda: display.pixels(window, *DAY_LINE) == EMPTY_DAY_LINE))
+        display.keyboard.type(DOWN)
+        self.assertTrue(wait_for(lambda: display.pixels(window, *DAY_LINE) != EMPTY_DAY_LINE),
+                        "Down chose nothing")
+        process.kill()
+        process.wait()
+        said = process.stdout.read().decode(errors="replace").splitlines()
+        # The program's own lines; GTK's bridge says in its own that it was given no bus.
+        name = os.path.basename(PROGRAM)
+        self.assertEqual([line for line in said if line.startswith(f"{name}:")], [
+            f"{name}: the accessibility bus or its launcher did not answer within a second; "
+            "going on without accessibility"], said)
+
     def test_the_window_destroyed_by_another_program(self):
         for window_manager in (True, False):
             with self.subTest(window_manager=window_manager):
