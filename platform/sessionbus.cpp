@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -315,14 +316,24 @@ public:
     Greetings(const Greetings &) = delete;
     Greetings &operator=(const Greetings &) = delete;
 
-    void start(std::function<void(Board &)> greet)
+    // Whether the greeting started. One whose thread cannot be made (the system's or the user's
+    // limit of threads reached) is not awaited: its bus is left to the toolkit as it finds it,
+    // as the toolkit alone would have it. Greeting it here instead, in the waiting thread, could
+    // block in connect() beyond any deadline, and leaving it out would drop a bus that may well
+    // answer for want of a thread that has nothing to do with it.
+    bool start(std::function<void(Board &)> greet)
     {
         auto ended = std::make_shared<std::atomic<bool>>(false);
-        greetings_.push_back({std::thread([board = board_, greet = std::move(greet), ended] {
-                                  greet(*board);
-                                  *ended = true;
-                              }),
-                              ended});
+        try {
+            greetings_.push_back({std::thread([board = board_, greet = std::move(greet), ended] {
+                                      greet(*board);
+                                      *ended = true;
+                                  }),
+                                  ended});
+        } catch (const std::system_error &) {
+            return false;
+        }
+        return true;
     }
 
 private:
@@ -359,29 +370,27 @@ platform::Buses platform::settleBuses(std::chrono::milliseconds timeout)
     std::array<int, PartCount> needed = {};
     {
         Greetings greetings(board);
-        if (!session.isEmpty()) {
-            needed[SessionBus] = 1;
-            needed[AccessibilityLauncher] = buses.accessibilityOnSessionBus ? 1 : 0;
+        if (!session.isEmpty() &&
             greetings.start([session, ask = buses.accessibilityOnSessionBus, deadline](Board &b) {
                 greetSessionBus(session, ask, deadline, b);
-            });
+            })) {
+            needed[SessionBus] = 1;
+            needed[AccessibilityLauncher] = buses.accessibilityOnSessionBus ? 1 : 0;
         }
-        if (!accessibility.isEmpty() || (!session.isEmpty() && onX11())) {
-            needed[AccessibilityBus] = 1;
+        if ((!accessibility.isEmpty() || (!session.isEmpty() && onX11())) &&
             greetings.start([accessibility, deadline](Board &b) {
                 const QByteArray address =
                     accessibility.isEmpty() ? x11::accessibilityBusAddress() : accessibility;
                 if (address.isEmpty() || decidesBy(address, deadline))
                     b.decided(AccessibilityBus);
-            });
-        }
-        if (!method.address.isEmpty()) {
-            needed[InputMethodBus] = 1;
+            }))
+            needed[AccessibilityBus] = 1;
+        if (!method.address.isEmpty() &&
             greetings.start([address = method.address, deadline](Board &b) {
                 if (decidesBy(address, deadline))
                     b.decided(InputMethodBus);
-            });
-        }
+            }))
+            needed[InputMethodBus] = 1;
         board->waitUntil(deadline, needed);
     }
     const auto silent = [&board, &needed](Part part) {
