@@ -351,6 +351,10 @@ private:
 platform::Buses platform::settleBuses(std::chrono::milliseconds timeout)
 {
     const Clock::time_point deadline = Clock::now() + timeout;
+    // libdbus makes its global locks on first use, unguarded: greetings that open their first
+    // connections at once would race to make them. Made here, once, before any greeting starts
+    // (later calls, as the toolkit's own, do nothing).
+    dbus_threads_init_default();
     // The program sets what SIGPIPE does; libdbus would set it ignored where it cannot send
     // without the signal.
     dbus_connection_set_change_sigpipe(false);
