@@ -101,19 +101,18 @@ public:
         return Clock::time_point(Clock::duration(awaited_[part]));
     }
 
-    // Waits until each part has as many decisions as `needed` says, or its time is up.
+    // Waits until each part has as many decisions as `needed` says or its time is up, whichever
+    // comes first for each: a silent part does not cut short one that still answers.
     void waitUntil(const std::array<int, PartCount> &needed) const
     {
         for (;;) {
-            int left = -1;
+            int left = 0; // the longest time still given to a part that has not decided
             for (int part = 0; part < PartCount; ++part) {
-                if (decided_[part] < needed[part]) {
-                    const int partLeft = platform::millisecondsUntil(awaitedUntil(Part(part)));
-                    left = left < 0 ? partLeft : std::min(left, partLeft);
-                }
+                if (decided_[part] < needed[part])
+                    left = std::max(left, platform::millisecondsUntil(awaitedUntil(Part(part))));
             }
-            if (left <= 0)
-                return; // all decided (-1), or a part's time is up and none answered since (0)
+            if (left == 0)
+                return;
             pollfd watched = {wake_[0], POLLIN, 0};
             if (::poll(&watched, 1, left) > 0) {
                 std::array<char, 64> bytes;

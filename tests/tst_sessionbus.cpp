@@ -715,13 +715,19 @@ void tst_SessionBus::deadline_data()
 {
     QTest::addColumn<QByteArrayList>("silent"); // the buses that never answer as a bus
     QTest::addColumn<Peer>("peer");             // at each of them
-    QTest::newRow("the session bus") << QByteArrayList{"session"} << Peer::Silent;
-    QTest::newRow("the accessibility bus") << QByteArrayList{"accessibility"} << Peer::Silent;
-    QTest::newRow("the input method's bus") << QByteArrayList{"input"} << Peer::Silent;
+    QTest::addColumn<QByteArrayList>("slow");   // the buses slow in every answer, beside them
+    const QByteArrayList none;
+    QTest::newRow("the session bus") << QByteArrayList{"session"} << Peer::Silent << none;
+    QTest::newRow("the accessibility bus")
+        << QByteArrayList{"accessibility"} << Peer::Silent << none;
+    QTest::newRow("the input method's bus") << QByteArrayList{"input"} << Peer::Silent << none;
     QTest::newRow("all three at once: one deadline for all")
-        << QByteArrayList{"session", "accessibility", "input"} << Peer::Silent;
+        << QByteArrayList{"session", "accessibility", "input"} << Peer::Silent << none;
     QTest::newRow("a session bus that trickles bytes without end: the bound")
-        << QByteArrayList{"session"} << Peer::Trickles;
+        << QByteArrayList{"session"} << Peer::Trickles << none;
+    // Each on its own time: the silent one does not cut the slow one short.
+    QTest::newRow("a silent session bus beside an input method's bus slow in every answer")
+        << QByteArrayList{"session"} << Peer::Silent << QByteArrayList{"input"};
 }
 
 // The program's own deadline, from both sides: a bus that never answers is left no sooner than
@@ -732,11 +738,21 @@ void tst_SessionBus::deadline()
 {
     QFETCH(QByteArrayList, silent);
     QFETCH(Peer, peer);
+    QFETCH(QByteArrayList, slow);
     const Folder folder;
     QVERIFY(folder.made());
+    if (!slow.isEmpty() && !haveBus())
+        QSKIP("dbus-daemon is not installed");
     std::list<Listener> listeners;
-    for (const QByteArray &bus : silent) {
-        listeners.emplace_back(folder.place("%1/"_ba + bus), peer);
+    std::list<Bus> buses;
+    for (const QByteArray &bus : silent + slow) {
+        const bool late = slow.contains(bus);
+        if (late) {
+            buses.emplace_back(folder.place("unix:path=%1/"_ba + bus + "-bus"));
+            QVERIFY(buses.back().listening());
+        }
+        listeners.emplace_back(folder.place("%1/"_ba + bus), late ? Peer::SlowBus : peer,
+                               late ? folder.place("%1/"_ba + bus + "-bus") : QByteArray());
         QVERIFY(listeners.back().bound());
         const QByteArray address = folder.place("unix:path=%1/"_ba + bus);
         if (bus == "session")
@@ -748,13 +764,17 @@ void tst_SessionBus::deadline()
     }
     QElapsedTimer clock;
     clock.start();
-    const platform::Buses buses = settleBuses();
+    const platform::Buses settled = settleBuses();
     const qint64 elapsed = clock.elapsed();
-    QCOMPARE(buses.session, silent.contains("session") ? Settled::Silent : Settled::Absent);
-    QCOMPARE(buses.accessibility,
+    QCOMPARE(settled.session, silent.contains("session") ? Settled::Silent : Settled::Absent);
+    QCOMPARE(settled.accessibility,
              silent.contains("accessibility") ? Settled::Silent : Settled::Unchanged);
-    QCOMPARE(buses.inputMethod, silent.contains("input") ? Settled::Silent : Settled::Unchanged);
-    const auto held = peer == Peer::Trickles ? platform::busBound : promised;
+    QCOMPARE(settled.inputMethod, silent.contains("input") ? Settled::Silent : Settled::Unchanged);
+    // A slow bus's three answers (the authentication's two, the Hello's reply) come 0.6 of the
+    // deadline late each.
+    const auto held = peer == Peer::Trickles ? platform::busBound
+                      : slow.isEmpty()       ? promised
+                                             : promised * 3 * 3 / 5;
     QCOMPARE_GE(elapsed, qint64(held.count()));
     // Half a deadline of room for a busy machine: a deadline more is caught.
     QCOMPARE_LT(elapsed, qint64((held + promised / 2).count()));
