@@ -14,12 +14,15 @@
 
 #include <dbus/dbus.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -55,14 +58,20 @@ using Text = std::unique_ptr<char, Releaser<dbus_free>>;
 enum Part { SessionBus, AccessibilityBus, AccessibilityLauncher, InputMethodBus, PartCount };
 
 // What the greeting threads tell the thread that waits for them: how many greetings of each part
-// have decided. Shared with the threads, which may outlive the wait.
+// have decided, and until when each part is still awaited. Shared with the threads, which may
+// outlive the wait.
 class Board
 {
 public:
-    Board()
+    // Each part is awaited for `step` from now, and for `step` after each answer its greeting
+    // hears, up to `bound` from now.
+    Board(std::chrono::milliseconds step, std::chrono::milliseconds bound)
+        : step_(step), end_(Clock::now() + bound)
     {
+        for (std::atomic<Clock::rep> &until : awaited_)
+            until = std::min(Clock::now() + step_, end_).time_since_epoch().count();
         if (::pipe2(wake_.data(), O_CLOEXEC | O_NONBLOCK) != 0)
-            wake_ = {-1, -1}; // then the wait lasts until the deadline
+            wake_ = {-1, -1}; // then the wait lasts until the parts' times are up
     }
     ~Board()
     {
@@ -77,19 +86,32 @@ public:
     void decided(Part part)
     {
         ++decided_[part];
-        (void)!::write(wake_[1], "", 1);
+        wake();
     }
     int decisions(Part part) const { return decided_[part]; }
 
-    // Waits until each part has as many decisions as `needed` says, or the deadline has passed.
-    void waitUntil(Clock::time_point deadline, const std::array<int, PartCount> &needed) const
+    // The peer that `part` waits for answered: the part has another step's time, within the bound.
+    void answered(Part part)
+    {
+        awaited_[part] = std::min(Clock::now() + step_, end_).time_since_epoch().count();
+        wake();
+    }
+    Clock::time_point awaitedUntil(Part part) const
+    {
+        return Clock::time_point(Clock::duration(awaited_[part]));
+    }
+
+    // Waits until each part has as many decisions as `needed` says or its time is up, whichever
+    // comes first for each: a silent part does not cut short one that still answers.
+    void waitUntil(const std::array<int, PartCount> &needed) const
     {
         for (;;) {
-            bool all = true;
-            for (int part = 0; part < PartCount; ++part)
-                all = all && decided_[part] >= needed[part];
-            const int left = platform::millisecondsUntil(deadline);
-            if (all || left == 0)
+            int left = 0; // the longest time still given to a part that has not decided
+            for (int part = 0; part < PartCount; ++part) {
+                if (decided_[part] < needed[part])
+                    left = std::max(left, platform::millisecondsUntil(awaitedUntil(Part(part))));
+            }
+            if (left == 0)
                 return;
             pollfd watched = {wake_[0], POLLIN, 0};
             if (::poll(&watched, 1, left) > 0) {
@@ -101,17 +123,40 @@ public:
     }
 
 private:
+    void wake() const { (void)!::write(wake_[1], "", 1); }
+
+    const std::chrono::milliseconds step_;
+    const Clock::time_point end_;
     std::array<std::atomic<int>, PartCount> decided_{};
+    std::array<std::atomic<Clock::rep>, PartCount> awaited_{};
     std::array<int, 2> wake_ = {-1, -1};
 };
 
+// The parts that one greeting's waits are for, on its board: every answer it hears gives each of
+// them another step.
+struct Awaited
+{
+    Board &board;
+    std::vector<Part> parts;
+
+    void answered() const
+    {
+        for (const Part part : parts)
+            board.answered(part);
+    }
+    Clock::time_point until() const { return board.awaitedUntil(parts.front()); }
+};
+
 // A connection opened through libdbus as the toolkit opens it. A private one, unlike the shared
-// one of dbus_bus_get, does not end the program when it is lost.
-Connection open(const QByteArray &addresses)
+// one of dbus_bus_get, does not end the program when it is lost. Opening it connects the socket,
+// the greeting's first step, and the peer's taking the call is its first answer.
+Connection open(const QByteArray &addresses, const Awaited &awaited)
 {
     DBusError error = DBUS_ERROR_INIT;
     Connection connection(dbus_connection_open_private(addresses.constData(), &error));
     dbus_error_free(&error);
+    if (connection)
+        awaited.answered();
     return connection;
 }
 
@@ -132,30 +177,115 @@ Message hello()
                                                 DBUS_INTERFACE_DBUS, "Hello"));
 }
 
-// Whether `call` was answered, or the connection lost (an answer too: the toolkit's own
-// connection fails as fast), by `deadline`. libdbus's blocking calls keep no deadline while
-// authenticating, so the connection is driven here with the time that remains.
-bool answeredBy(DBusConnection *connection, DBusPendingCall *call, Clock::time_point deadline)
+enum class Heard {
+    Answer,  // the call was answered, and the connection still stands on what came with it
+    Lost,    // the connection was lost before the answer
+    Broken,  // the answer came, and the connection was lost on what came with it
+    Nothing, // the peer said nothing for a step's time, or the bound was reached
+};
+
+// The watches through which libdbus says what it waits for on a connection: reading, writing.
+class Watches
 {
-    while (call && !dbus_pending_call_get_completed(call)) {
-        const int left = platform::millisecondsUntil(deadline);
-        if (left == 0)
-            return false;
-        if (!dbus_connection_read_write_dispatch(connection, left))
-            return true;
+public:
+    explicit Watches(DBusConnection *connection) : connection_(connection)
+    {
+        dbus_connection_set_watch_functions(connection_, added, removed, nullptr, this, nullptr);
     }
-    return true;
+    ~Watches()
+    {
+        dbus_connection_set_watch_functions(connection_, nullptr, nullptr, nullptr, nullptr,
+                                            nullptr);
+    }
+    Watches(const Watches &) = delete;
+    Watches &operator=(const Watches &) = delete;
+
+    // Waits up to `timeout` milliseconds for what libdbus waits for, and hands it what came;
+    // whether the peer sent anything (or hung up).
+    bool handle(int timeout)
+    {
+        std::vector<pollfd> watched;
+        std::vector<DBusWatch *> enabled;
+        for (DBusWatch *watch : watches_) {
+            if (!dbus_watch_get_enabled(watch))
+                continue;
+            const unsigned flags = dbus_watch_get_flags(watch);
+            const auto events = short(((flags & DBUS_WATCH_READABLE) ? POLLIN : 0) |
+                                      ((flags & DBUS_WATCH_WRITABLE) ? POLLOUT : 0));
+            watched.push_back({dbus_watch_get_unix_fd(watch), events, 0});
+            enabled.push_back(watch);
+        }
+        bool answered = false;
+        if (::poll(watched.data(), watched.size(), timeout) <= 0)
+            return false;
+        for (std::size_t i = 0; i < watched.size(); ++i) {
+            const short got = watched[i].revents;
+            const unsigned flags = ((got & POLLIN) ? DBUS_WATCH_READABLE : 0) |
+                                   ((got & POLLOUT) ? DBUS_WATCH_WRITABLE : 0) |
+                                   ((got & POLLHUP) ? DBUS_WATCH_HANGUP : 0) |
+                                   ((got & POLLERR) ? DBUS_WATCH_ERROR : 0);
+            answered = answered || (got & (POLLIN | POLLHUP | POLLERR));
+            if (flags)
+                dbus_watch_handle(enabled[i], flags);
+        }
+        return answered;
+    }
+
+private:
+    static dbus_bool_t added(DBusWatch *watch, void *data)
+    {
+        static_cast<Watches *>(data)->watches_.push_back(watch);
+        return true;
+    }
+    static void removed(DBusWatch *watch, void *data)
+    {
+        std::vector<DBusWatch *> &watches = static_cast<Watches *>(data)->watches_;
+        watches.erase(std::remove(watches.begin(), watches.end(), watch), watches.end());
+    }
+
+    DBusConnection *connection_;
+    std::vector<DBusWatch *> watches_;
+};
+
+// What was heard on `call`. libdbus's blocking calls keep no time while authenticating, so the
+// connection is driven here, on what libdbus's watches say it waits for: whatever the peer sends
+// (a line of the authentication, a message) is an answer, which gives the greeting another step.
+// A peer that breaks the protocol after answering (bytes that are no message) makes libdbus drop
+// the connection, where the toolkit's own connection would end the program: it is left out as a
+// silent one is.
+Heard heard(DBusConnection *connection, DBusPendingCall *call, const Awaited &awaited)
+{
+    if (!call)
+        return Heard::Lost;
+    Watches watches(connection);
+    for (;;) {
+        // What was read is handled: a reply completes its call.
+        while (dbus_connection_dispatch(connection) == DBUS_DISPATCH_DATA_REMAINS) {
+        }
+        const bool connected = dbus_connection_get_is_connected(connection);
+        if (dbus_pending_call_get_completed(call))
+            return connected ? Heard::Answer : Heard::Broken;
+        if (!connected)
+            return Heard::Lost;
+        const int left = platform::millisecondsUntil(awaited.until());
+        if (left == 0)
+            return Heard::Nothing;
+        if (watches.handle(left))
+            awaited.answered();
+    }
 }
 
-// Whether the bus at `addresses` has decided by `deadline`: it answered the Hello that every
-// client says first, or libdbus could not open any entry of the list or lost the connection.
-bool decidesBy(const QByteArray &addresses, Clock::time_point deadline)
+// Whether the bus at `addresses` has decided: it answered the Hello that every client says
+// first, or libdbus could not open any entry of the list or lost the connection before an answer
+// (the toolkit's own connection fails as fast).
+bool decidesBy(const QByteArray &addresses, const Awaited &awaited)
 {
-    const Connection connection = open(addresses);
+    const Connection connection = open(addresses, awaited);
     if (!connection)
         return true;
     const PendingCall reply = send(connection.get(), hello());
-    return answeredBy(connection.get(), reply.get(), deadline);
+    const Heard answer = heard(connection.get(), reply.get(), awaited);
+    return answer == Heard::Answer || answer == Heard::Lost;
 }
 
 // The string that a method returned; empty for an error, no answer or anything else.
@@ -174,14 +304,15 @@ QByteArray returnedString(DBusPendingCall *call)
 // The session bus greeted; with `askLauncher`, the accessibility launcher on it asked for its
 // bus, as the toolkit asks, and that bus greeted too. A launcher that is not running is not
 // started for the question (the toolkit starts none either), and its absence decides at once.
-void greetSessionBus(const QByteArray &addresses, bool askLauncher, Clock::time_point deadline,
-                     Board &board)
+void greetSessionBus(const QByteArray &addresses, bool askLauncher, Board &board)
 {
-    const Connection connection = open(addresses);
+    Awaited awaited{board, {SessionBus}};
+    if (askLauncher)
+        awaited.parts.push_back(AccessibilityLauncher);
+    const Connection connection = open(addresses, awaited);
     if (!connection) {
-        board.decided(SessionBus);
-        if (askLauncher)
-            board.decided(AccessibilityLauncher);
+        for (const Part part : awaited.parts)
+            board.decided(part);
         return;
     }
     const PendingCall greeted = send(connection.get(), hello());
@@ -193,13 +324,22 @@ void greetSessionBus(const QByteArray &addresses, bool askLauncher, Clock::time_
             dbus_message_set_auto_start(question.get(), false);
         address = send(connection.get(), question); // queued after the Hello, as a bus wants
     }
-    if (!answeredBy(connection.get(), greeted.get(), deadline))
+    const Heard greeting = heard(connection.get(), greeted.get(), awaited);
+    if (greeting == Heard::Lost) {
+        for (const Part part : awaited.parts)
+            board.decided(part);
+        return;
+    }
+    if (greeting != Heard::Answer)
         return;
     board.decided(SessionBus);
-    if (!askLauncher || !answeredBy(connection.get(), address.get(), deadline))
+    if (!askLauncher)
+        return;
+    const Awaited launcher{board, {AccessibilityLauncher}};
+    if (heard(connection.get(), address.get(), launcher) != Heard::Answer)
         return;
     const QByteArray named = returnedString(address.get());
-    if (named.isEmpty() || decidesBy(named, deadline))
+    if (named.isEmpty() || decidesBy(named, launcher))
         board.decided(AccessibilityLauncher);
 }
 
@@ -295,7 +435,7 @@ InputMethod inputMethod()
 // Each greeting runs in a thread of its own, since opening a connection blocks in connect()
 // where the bus's queue of calls is full (a Unix socket) or its host does not take the call
 // (TCP), beyond any deadline, and libxcb waits for the X server without one. A greeting that
-// outlasts the deadline is left to end by itself, its connection closed then. With a peer whose
+// outlasts its time is left to end by itself, its connection closed then. With a peer whose
 // queue is full it does not end: connect() on a Unix socket waits for good (on TCP it gives up
 // after the system's retries, about two minutes), and the greeting holds one thread and one
 // descriptor for the run, beside the pipe (two descriptors) that all greetings share.
@@ -315,14 +455,24 @@ public:
     Greetings(const Greetings &) = delete;
     Greetings &operator=(const Greetings &) = delete;
 
-    void start(std::function<void(Board &)> greet)
+    // Whether the greeting started. One whose thread cannot be made (the system's or the user's
+    // limit of threads reached) is not awaited: its bus is left to the toolkit as it finds it,
+    // as the toolkit alone would have it. Greeting it here instead, in the waiting thread, could
+    // block in connect() beyond any deadline, and leaving it out would drop a bus that may well
+    // answer for want of a thread that has nothing to do with it.
+    bool start(std::function<void(Board &)> greet)
     {
         auto ended = std::make_shared<std::atomic<bool>>(false);
-        greetings_.push_back({std::thread([board = board_, greet = std::move(greet), ended] {
-                                  greet(*board);
-                                  *ended = true;
-                              }),
-                              ended});
+        try {
+            greetings_.push_back({std::thread([board = board_, greet = std::move(greet), ended] {
+                                      greet(*board);
+                                      *ended = true;
+                                  }),
+                                  ended});
+        } catch (const std::system_error &) {
+            return false;
+        }
+        return true;
     }
 
 private:
@@ -337,9 +487,13 @@ private:
 
 } // namespace
 
-platform::Buses platform::settleBuses(std::chrono::milliseconds timeout)
+platform::Buses platform::settleBuses(std::chrono::milliseconds step,
+                                      std::chrono::milliseconds bound)
 {
-    const Clock::time_point deadline = Clock::now() + timeout;
+    // libdbus makes its global locks on first use, unguarded: greetings that open their first
+    // connections at once would race to make them. Made here, once, before any greeting starts
+    // (later calls, as the toolkit's own, do nothing).
+    dbus_threads_init_default();
     // The program sets what SIGPIPE does; libdbus would set it ignored where it cannot send
     // without the signal.
     dbus_connection_set_change_sigpipe(false);
@@ -355,36 +509,36 @@ platform::Buses platform::settleBuses(std::chrono::milliseconds timeout)
     const InputMethod method = inputMethod();
     buses.inputMethodOnSessionBus = method.onSessionBus;
 
-    const auto board = std::make_shared<Board>();
+    const auto board = std::make_shared<Board>(step, bound);
     std::array<int, PartCount> needed = {};
     {
         Greetings greetings(board);
-        if (!session.isEmpty()) {
+        if (!session.isEmpty() &&
+            greetings.start([session, ask = buses.accessibilityOnSessionBus](Board &b) {
+                greetSessionBus(session, ask, b);
+            })) {
             needed[SessionBus] = 1;
             needed[AccessibilityLauncher] = buses.accessibilityOnSessionBus ? 1 : 0;
-            greetings.start([session, ask = buses.accessibilityOnSessionBus, deadline](Board &b) {
-                greetSessionBus(session, ask, deadline, b);
-            });
         }
         // The display's bus is dialled with or without a session bus: GTK's accessibility
         // bridge, which the toolkit's GTK 3 theme brings (GNOME, Xfce), reads it without one.
-        if (!accessibility.isEmpty() || onX11()) {
-            needed[AccessibilityBus] = 1;
-            greetings.start([accessibility, deadline](Board &b) {
-                const QByteArray address =
-                    accessibility.isEmpty() ? x11::accessibilityBusAddress() : accessibility;
-                if (address.isEmpty() || decidesBy(address, deadline))
+        if ((!accessibility.isEmpty() || onX11()) && greetings.start([accessibility](Board &b) {
+                const Awaited awaited{b, {AccessibilityBus}};
+                QByteArray address = accessibility;
+                if (address.isEmpty()) {
+                    address = x11::accessibilityBusAddress();
+                    awaited.answered(); // the display's
+                }
+                if (address.isEmpty() || decidesBy(address, awaited))
                     b.decided(AccessibilityBus);
-            });
-        }
-        if (!method.address.isEmpty()) {
-            needed[InputMethodBus] = 1;
-            greetings.start([address = method.address, deadline](Board &b) {
-                if (decidesBy(address, deadline))
+            }))
+            needed[AccessibilityBus] = 1;
+        if (!method.address.isEmpty() && greetings.start([address = method.address](Board &b) {
+                if (decidesBy(address, {b, {InputMethodBus}}))
                     b.decided(InputMethodBus);
-            });
-        }
-        board->waitUntil(deadline, needed);
+            }))
+            needed[InputMethodBus] = 1;
+        board->waitUntil(needed);
     }
     const auto silent = [&board, &needed](Part part) {
         return board->decisions(part) < needed[part];
@@ -412,7 +566,7 @@ platform::Buses platform::settleBuses(std::chrono::milliseconds timeout)
 #else
 
 // Elsewhere the toolkit does not use D-Bus.
-platform::Buses platform::settleBuses(std::chrono::milliseconds)
+platform::Buses platform::settleBuses(std::chrono::milliseconds, std::chrono::milliseconds)
 {
     return {};
 }

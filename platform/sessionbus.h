@@ -7,13 +7,23 @@
 
 namespace platform {
 
-// The time the buses have, all together, to answer: a second, as the program's lines say.
+// The time each bus has to answer each step of its greeting (taking the call, each line of the
+// authentication, each reply): a second, as the program's lines say. A bus that is silent for
+// that long is left out; one that keeps answering is waited for.
 inline constexpr std::chrono::milliseconds busDeadline{1000};
+// The time a greeting that keeps answering has in all. The longest greeting needs seven answers
+// (on the session bus the authentication's two lines and the Hello's reply, then the launcher's
+// GetAddress; on the bus it names its authentication's two and its Hello), so a bus that gives
+// each within the second is kept, with a second to spare; and a peer that trickles bytes
+// without end holds the start no longer than this, well within the 25 s that the toolkit waits
+// for each of its own calls.
+inline constexpr std::chrono::milliseconds busBound{8000};
 
 enum class Settled {
     Unchanged, // it answered, or libdbus fails at once on its address, or nothing is dialled
     Absent,    // the session bus only: none is set or at its standard place; connecting disabled
-    Silent,    // it did not answer in time: the toolkit does not dial it in this run
+    Silent,    // it fell silent for a step's time, ran past the bound, or broke off after it
+               // answered: the toolkit does not dial it in this run
 };
 
 struct Buses
@@ -29,24 +39,28 @@ struct Buses
     bool inputMethodOnSessionBus = false;
 };
 
-// Every bus the toolkit would dial is greeted at once, each in a thread of its own, and all are
-// decided within `timeout` together:
+// Every bus the toolkit would dial is greeted at once, each in a thread of its own. A greeting
+// is kept waiting while its bus answers each step within `step`, up to `bound` in all: a silent
+// bus is decided `step` after its last answer (all silent ones together within one `step`), one
+// that answers slowly but steadily is kept as the toolkit alone would keep it, and one that
+// breaks the protocol after answering (bytes that are no message) is left out as a silent one:
 // - the session bus: where no address is set and no bus is at its standard place (libdbus's
 //   rule: a socket, not a link to one, at $XDG_RUNTIME_DIR/bus, owned by this user), connecting
 //   is disabled (the address "disabled:"): libdbus would otherwise launch a bus for the display,
 //   which writes into HOME and outlives the program. Where the bus, opened through libdbus as
 //   the toolkit opens it (every entry of the address list, every transport), does not answer its
-//   Hello in time, connecting is disabled too.
+//   Hello so, connecting is disabled too.
 // - the accessibility bus, found as the toolkit finds it: $AT_SPI_BUS_ADDRESS; else the address
 //   that the accessibility launcher (org.a11y.Bus on the session bus, not started for this) gives
 //   and, on X11, the one in the root window's AT_SPI_BUS property, also without a session bus
 //   (GTK's accessibility bridge, which the toolkit's GTK 3 theme brings, reads it then too).
-//   Where the launcher or a bus it names does not answer in time, the toolkit is pointed at none
+//   Where the launcher or a bus it names does not answer so, the toolkit is pointed at none
 //   (AT_SPI_BUS_ADDRESS "disabled:", which libdbus refuses at once).
 // - the input method's bus, where QT_IM_MODULE is ibus: the address in ibus's file for this
-//   display, read as the toolkit reads it. Where it does not answer in time, the toolkit's own
+//   display, read as the toolkit reads it. Where it does not answer so, the toolkit's own
 //   input handling is used (QT_IM_MODULE "compose").
 // The program then runs without the services left out.
-Buses settleBuses(std::chrono::milliseconds timeout = busDeadline);
+Buses settleBuses(std::chrono::milliseconds step = busDeadline,
+                  std::chrono::milliseconds bound = busBound);
 
 } // namespace platform

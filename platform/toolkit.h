@@ -13,9 +13,10 @@ namespace platform {
 // - first of all, standard input, output and error, where closed, are opened on /dev/null
 //   (openStandardDescriptors);
 // - a pipe whose reader has gone no longer ends the process (SIGPIPE is ignored);
-// - the buses the toolkit dials as it starts are settled together (settleBuses): one that does
-//   not answer within a second is left for this run, with one line that says so and what the
-//   program goes without; the toolkit's own session bus connection is then made at once;
+// - the buses the toolkit dials as it starts are settled together (settleBuses): one that falls
+//   silent for a second in its greeting, or breaks off after answering, is left for this run,
+//   with one line that says so and what the program goes without; the toolkit's own session
+//   bus connection is then made at once;
 // - while the toolkit is made, a fault of an X server that went away (x11::LostDisplay) and the
 //   failure of a platform that cannot start (StartMessages) each end the program with one line
 //   and status 1.

@@ -13,10 +13,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <deque>
 #include <list>
 #include <optional>
 #include <thread>
@@ -57,17 +59,28 @@ enum class Peer {
     QueueFull,     // takes no more calls: its queue is full
     Endless,       // sends bytes without end and no line end
     Authenticates, // authenticates the caller and says nothing more
+    Trickles,      // sends a byte now and then without end, and no line end
     Bus,           // a real bus, dbus-daemon
     LateBus,       // a real bus that answers only after half the program's deadline
+    SlowBus,       // a real bus each of whose answers comes 0.6 of the deadline late
+    BrokenBus,     // a real bus whose reply to the Hello is followed by bytes that are no message
 };
+
+// Whether a real bus is behind the peer.
+bool isBus(Peer peer)
+{
+    return peer == Peer::Bus || peer == Peer::LateBus || peer == Peer::SlowBus ||
+           peer == Peer::BrokenBus;
+}
 
 // A socket that listens at `name` (an abstract one where it starts with '@', TCP on the loopback
 // at a port of the system's choice where it is "tcp") and, in a thread of its own, takes one
-// connection and answers as `peer` says, until it is destroyed.
+// connection and answers as `peer` says, until it is destroyed; a slow or a broken bus passes
+// the bytes between the caller and the bus that listens at the path `bus`.
 class Listener
 {
 public:
-    Listener(const QByteArray &name, Peer peer)
+    Listener(const QByteArray &name, Peer peer, const QByteArray &bus = {}) : bus_(bus)
     {
         const bool tcp = name == "tcp";
         socket_ = ::socket(tcp ? AF_INET : AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -157,11 +170,80 @@ private:
             while (ready(connection, POLLOUT) &&
                    ::send(connection, bytes.constData(), bytes.size(), MSG_NOSIGNAL) > 0) {
             }
+        } else if (peer == Peer::Trickles) {
+            while (!ready(connection, 0, 100) && ::send(connection, "x", 1, MSG_NOSIGNAL) > 0) {
+            }
         } else if (peer == Peer::Authenticates) {
             authenticate(connection);
+        } else if (peer == Peer::SlowBus || peer == Peer::BrokenBus) {
+            relay(connection, peer);
         }
         hungUp_ = ready(connection, POLLRDHUP);
         ::close(connection);
+    }
+
+    // Passes bytes between the caller and the bus: each answer of a slow bus held back for 0.6 of
+    // the deadline (all late by as much, not one after the other); of a broken bus, its first
+    // after the caller's authentication (the Hello's reply) followed by bytes that are no
+    // message. Until either side hangs up.
+    void relay(int caller, Peer peer) const
+    {
+        const int bus = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, bus_.constData(), bus_.size());
+        if (bus < 0 ||
+            ::connect(bus, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+            if (bus >= 0)
+                ::close(bus);
+            return;
+        }
+        using Clock = std::chrono::steady_clock;
+        std::deque<std::pair<Clock::time_point, QByteArray>> held;
+        QByteArray said; // by the caller, until its authentication ends
+        bool begun = false;
+        bool broken = false;
+        std::array<char, 4096> buffer = {};
+        for (;;) {
+            const int wait =
+                held.empty() ? -1
+                             : int(std::max<qint64>(0, std::chrono::ceil<std::chrono::milliseconds>(
+                                                           held.front().first - Clock::now())
+                                                           .count()));
+            std::array<pollfd, 3> watched = {
+                {{caller, POLLIN, 0}, {bus, POLLIN, 0}, {stop_[0], POLLIN, 0}}};
+            if (::poll(watched.data(), watched.size(), wait) < 0 || watched[2].revents)
+                break;
+            if (watched[0].revents) {
+                const ssize_t got = ::recv(caller, buffer.data(), buffer.size(), 0);
+                if (got <= 0)
+                    break;
+                if (!begun) {
+                    said.append(buffer.data(), got);
+                    begun = said.contains("BEGIN\r\n");
+                }
+                ::send(bus, buffer.data(), size_t(got), MSG_NOSIGNAL);
+            }
+            if (watched[1].revents) {
+                const ssize_t got = ::recv(bus, buffer.data(), buffer.size(), 0);
+                if (got <= 0)
+                    break;
+                QByteArray answer(buffer.data(), got);
+                if (peer == Peer::BrokenBus && begun && !broken) {
+                    answer.append(QByteArray(16, '\xff'));
+                    broken = true;
+                }
+                held.emplace_back(
+                    Clock::now() + (peer == Peer::SlowBus ? promised * 3 / 5 : Clock::duration()),
+                    answer);
+            }
+            while (!held.empty() && held.front().first <= Clock::now()) {
+                ::send(caller, held.front().second.constData(), held.front().second.size(),
+                       MSG_NOSIGNAL);
+                held.pop_front();
+            }
+        }
+        ::close(bus);
     }
 
     // The server's side of D-Bus's authentication, line by line, until the client begins to
@@ -193,6 +275,7 @@ private:
         }
     }
 
+    QByteArray bus_;
     int socket_ = -1;
     int filler_ = -1;
     std::array<int, 2> stop_ = {-1, -1};
@@ -387,7 +470,13 @@ bool startPeer(Peer peer, const QByteArray &where, std::optional<Listener> &list
         bus.emplace(where.contains(':') ? where : "unix:path=" + where);
         return bus->listening();
     }
-    listener.emplace(where, peer);
+    const QByteArray behind = isBus(peer) ? where + "-bus" : QByteArray();
+    if (isBus(peer)) {
+        bus.emplace("unix:path=" + behind);
+        if (!bus->listening())
+            return false;
+    }
+    listener.emplace(where, peer, behind);
     return listener->bound();
 }
 
@@ -442,6 +531,12 @@ void tst_SessionBus::settled_data()
         << path << "%1/bus"_ba << Peer::Endless << false << Settled::Unchanged << path;
     QTest::newRow("a path with a bus")
         << path << "%1/bus"_ba << Peer::Bus << false << Settled::Unchanged << path;
+    // Each answer within the deadline, all of them together well beyond it.
+    QTest::newRow("a path with a bus slow in every answer")
+        << path << "%1/bus"_ba << Peer::SlowBus << false << Settled::Unchanged << path;
+    // The toolkit's own connection would end the program on those bytes.
+    QTest::newRow("a path with a bus that breaks off after the Hello")
+        << path << "%1/bus"_ba << Peer::BrokenBus << false << Settled::Silent << "disabled:"_ba;
     QTest::newRow("a path escaped as D-Bus escapes it")
         << "unix:path=%1/b%2cus"_ba
         << "%1/b,us"_ba << Peer::Silent << false << Settled::Silent << "disabled:"_ba;
@@ -481,7 +576,7 @@ void tst_SessionBus::settled()
     QFETCH(QByteArray, left);
     const Folder folder;
     QVERIFY(folder.made());
-    if (peer == Peer::Bus && !haveBus())
+    if (isBus(peer) && !haveBus())
         QSKIP("dbus-daemon is not installed");
     if (socket == "tcp" && !loopbackUp())
         QSKIP("the loopback interface is down: no TCP peer of the test's own");
@@ -492,7 +587,7 @@ void tst_SessionBus::settled()
 
     std::optional<Listener> listener;
     std::optional<Bus> bus;
-    if (peer == Peer::Bus || !socket.isEmpty()) {
+    if (isBus(peer) || !socket.isEmpty()) {
         QVERIFY(startPeer(peer, socket.isEmpty() ? place(address) : place(socket), listener, bus));
         port = listener ? listener->port() : 0;
     }
@@ -533,12 +628,14 @@ void tst_SessionBus::otherBuses_data()
         {"the launcher's", Service::AccessibilityLauncher},
         {"ibus's", Service::InputMethod},
     }};
-    const std::array<std::tuple<const char *, Peer, Settled>, 5> peers = {{
+    const std::array<std::tuple<const char *, Peer, Settled>, 7> peers = {{
         {"takes the call and says nothing", Peer::Silent, Settled::Silent},
         {"authenticates and says nothing more", Peer::Authenticates, Settled::Silent},
         {"has a full queue of calls", Peer::QueueFull, Settled::Silent},
         {"is a bus", Peer::Bus, Settled::Unchanged},
         {"is a bus that answers late, within the deadline", Peer::LateBus, Settled::Unchanged},
+        {"is a bus slow in every answer", Peer::SlowBus, Settled::Unchanged},
+        {"is a bus that breaks off after the Hello", Peer::BrokenBus, Settled::Silent},
     }};
     for (const auto &[by, service] : services) {
         for (const auto &[what, peer, result] : peers)
@@ -559,7 +656,7 @@ void tst_SessionBus::otherBuses()
     QVERIFY(folder.made());
     const bool onSession =
         service != Service::AccessibilityByVariable && service != Service::InputMethod;
-    if ((onSession || peer == Peer::Bus || peer == Peer::LateBus) && !haveBus())
+    if ((onSession || isBus(peer)) && !haveBus())
         QSKIP("dbus-daemon is not installed");
     const QByteArray address = folder.place("unix:path=%1/peer"_ba);
     std::optional<Listener> listener;
@@ -616,25 +713,46 @@ void tst_SessionBus::otherBuses()
 
 void tst_SessionBus::deadline_data()
 {
-    QTest::addColumn<QByteArrayList>("silent"); // the buses that never answer
-    QTest::newRow("the session bus") << QByteArrayList{"session"};
-    QTest::newRow("the accessibility bus") << QByteArrayList{"accessibility"};
-    QTest::newRow("the input method's bus") << QByteArrayList{"input"};
+    QTest::addColumn<QByteArrayList>("silent"); // the buses that never answer as a bus
+    QTest::addColumn<Peer>("peer");             // at each of them
+    QTest::addColumn<QByteArrayList>("slow");   // the buses slow in every answer, beside them
+    const QByteArrayList none;
+    QTest::newRow("the session bus") << QByteArrayList{"session"} << Peer::Silent << none;
+    QTest::newRow("the accessibility bus")
+        << QByteArrayList{"accessibility"} << Peer::Silent << none;
+    QTest::newRow("the input method's bus") << QByteArrayList{"input"} << Peer::Silent << none;
     QTest::newRow("all three at once: one deadline for all")
-        << QByteArrayList{"session", "accessibility", "input"};
+        << QByteArrayList{"session", "accessibility", "input"} << Peer::Silent << none;
+    QTest::newRow("a session bus that trickles bytes without end: the bound")
+        << QByteArrayList{"session"} << Peer::Trickles << none;
+    // Each on its own time: the silent one does not cut the slow one short.
+    QTest::newRow("a silent session bus beside an input method's bus slow in every answer")
+        << QByteArrayList{"session"} << Peer::Silent << QByteArrayList{"input"};
 }
 
 // The program's own deadline, from both sides: a bus that never answers is left no sooner than
 // the promised second and not much later, also where every bus is silent; one that answers late
-// within it is kept (the rows of a late bus above).
+// within it is kept (the rows of a late and a slow bus above). A peer that keeps sending without
+// ever answering as a bus is left at the bound, no sooner and not much later.
 void tst_SessionBus::deadline()
 {
     QFETCH(QByteArrayList, silent);
+    QFETCH(Peer, peer);
+    QFETCH(QByteArrayList, slow);
     const Folder folder;
     QVERIFY(folder.made());
+    if (!slow.isEmpty() && !haveBus())
+        QSKIP("dbus-daemon is not installed");
     std::list<Listener> listeners;
-    for (const QByteArray &bus : silent) {
-        listeners.emplace_back(folder.place("%1/"_ba + bus), Peer::Silent);
+    std::list<Bus> buses;
+    for (const QByteArray &bus : silent + slow) {
+        const bool late = slow.contains(bus);
+        if (late) {
+            buses.emplace_back(folder.place("unix:path=%1/"_ba + bus + "-bus"));
+            QVERIFY(buses.back().listening());
+        }
+        listeners.emplace_back(folder.place("%1/"_ba + bus), late ? Peer::SlowBus : peer,
+                               late ? folder.place("%1/"_ba + bus + "-bus") : QByteArray());
         QVERIFY(listeners.back().bound());
         const QByteArray address = folder.place("unix:path=%1/"_ba + bus);
         if (bus == "session")
@@ -646,15 +764,20 @@ void tst_SessionBus::deadline()
     }
     QElapsedTimer clock;
     clock.start();
-    const platform::Buses buses = settleBuses();
+    const platform::Buses settled = settleBuses();
     const qint64 elapsed = clock.elapsed();
-    QCOMPARE(buses.session, silent.contains("session") ? Settled::Silent : Settled::Absent);
-    QCOMPARE(buses.accessibility,
+    QCOMPARE(settled.session, silent.contains("session") ? Settled::Silent : Settled::Absent);
+    QCOMPARE(settled.accessibility,
              silent.contains("accessibility") ? Settled::Silent : Settled::Unchanged);
-    QCOMPARE(buses.inputMethod, silent.contains("input") ? Settled::Silent : Settled::Unchanged);
-    QCOMPARE_GE(elapsed, qint64(promised.count()));
-    // Half a deadline of room for a busy machine: twice the deadline is caught.
-    QCOMPARE_LT(elapsed, qint64(promised.count() * 3 / 2));
+    QCOMPARE(settled.inputMethod, silent.contains("input") ? Settled::Silent : Settled::Unchanged);
+    // A slow bus's three answers (the authentication's two, the Hello's reply) come 0.6 of the
+    // deadline late each.
+    const auto held = peer == Peer::Trickles ? platform::busBound
+                      : slow.isEmpty()       ? promised
+                                             : promised * 3 * 3 / 5;
+    QCOMPARE_GE(elapsed, qint64(held.count()));
+    // Half a deadline of room for a busy machine: a deadline more is caught.
+    QCOMPARE_LT(elapsed, qint64((held + promised / 2).count()));
 }
 
 QTEST_GUILESS_MAIN(tst_SessionBus)

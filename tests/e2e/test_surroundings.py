@@ -13,6 +13,7 @@ chosen waits, since they are what is tested (HOROSCOPE_SEED=N repeats a run's mo
 Usage: test_surroundings.py PROGRAM FAULT_LIBRARY BARE_TOOLKIT [unittest options]"""
 import contextlib
 import os
+import pwd
 import random
 import resource
 import shutil
@@ -27,7 +28,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xsession import (ALT_L, DAY_LINE, DOWN, LETTER_KEYS, YELLOW, XSession, end,  # noqa: E402
-                      wait_for)
+                      stop, wait_for)
 
 PROGRAM = None
 FAULT = None  # the library that makes the program fault when preloaded (fixtures/fault.cpp)
@@ -485,6 +486,51 @@ class Surroundings(unittest.TestCase):
         self.assertEqual([line for line in said if line.startswith(f"{name}:")], [
             f"{name}: the accessibility bus or its launcher did not answer within a second; "
             "going on without accessibility"], said)
+
+    @unittest.skipUnless(os.geteuid() == 0, "a limit of threads binds a user other than root, "
+                         "and only root starts the program as another user")
+    def test_no_thread_for_the_greetings(self):
+        """The program as a user who may start no more threads (RLIMIT_NPROC, which root is not
+        held to), beside a real session bus of that user's: no greeting can have its thread, and
+        the program does not end for it (it did, by SIGABRT); it goes on as the toolkit alone
+        does, to the toolkit's own line that it cannot start a thread of its own. With threads
+        to be had, the same program and bus: the window, a choice and Alt+C."""
+        user = pwd.getpwnam("nobody")
+        for limited in (True, False):
+            with self.subTest("no thread to be had" if limited else "threads to be had"):
+                display = session(self)
+                folder = tempfile.mkdtemp(prefix="horoscope-bus-")
+                self.addCleanup(shutil.rmtree, folder, True)
+                os.chown(folder, user.pw_uid, user.pw_gid)
+                as_user = dict(user=user.pw_uid, group=user.pw_gid, extra_groups=[])
+                bus = subprocess.Popen(
+                    ["dbus-daemon", "--session", "--nofork", "--print-address",
+                     f"--address=unix:path={folder}/bus"],
+                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, **as_user)
+                self.addCleanup(bus.stdout.close)
+                self.addCleanup(stop, bus, 5)
+                env = dict(display.env, DBUS_SESSION_BUS_ADDRESS=bus.stdout.readline().strip(),
+                           XDG_RUNTIME_DIR=folder, HOME=folder)
+                # Set after the change of user (as subprocess runs it), so that the program
+                # itself starts, and then no thread of the user's can.
+                limit = (lambda: resource.setrlimit(resource.RLIMIT_NPROC, (1, 1))) \
+                    if limited else None
+                process = subprocess.Popen([PROGRAM], env=env, preexec_fn=limit,
+                                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                           **as_user)
+                self.addCleanup(end, process)
+                if not limited:
+                    window = window_of(display, process)
+                    self.assertTrue(window, f"no window; the program ended with {process.poll()}")
+                    self.assert_chooses_and_closes(display, window, process)
+                    continue
+                said = []
+                reader = threading.Thread(target=lambda: said.extend(process.stdout), daemon=True)
+                reader.start()
+                self.assertTrue(wait_for(lambda: process.poll() is not None or any(
+                    b"Thread creation error" in line for line in said), 20))
+                status = process.poll()
+                self.assertIsNone(status, b"".join(said).decode(errors="replace"))
 
     def test_the_window_destroyed_by_another_program(self):
         for window_manager in (True, False):
