@@ -61,8 +61,9 @@ QApplication *startToolkit(int &argc, char **argv)
     reportLeftOut(name, settleBuses());
     // The toolkit's own connection to the session bus, made now that the bus has just answered
     // instead of later, as the toolkit starts: a bus that stops in between would hold that
-    // connection without end, since libdbus keeps no time while it authenticates. The toolkit
-    // dials it as it starts unless it has its accessibility bus by address.
+    // connection without end, since libdbus keeps no time while it authenticates. Not where the
+    // accessibility bus is given by address: the toolkit (6.4) then dials no session bus at all,
+    // and where it does later (6.8's portal question) the greeting has just decided it.
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
     if (qEnvironmentVariableIsEmpty("AT_SPI_BUS_ADDRESS") &&
         qgetenv("DBUS_SESSION_BUS_ADDRESS") != "disabled:")
