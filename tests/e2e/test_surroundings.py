@@ -515,7 +515,11 @@ class Surroundings(unittest.TestCase):
                 # itself starts, and then no thread of the user's can.
                 limit = (lambda: resource.setrlimit(resource.RLIMIT_NPROC, (1, 1))) \
                     if limited else None
-                process = subprocess.Popen([PROGRAM], env=env, preexec_fn=limit,
+                # A copy in the user's folder: the build's folder may be closed to other users
+                # (a clone in a folder of mode 0700), and on X11 the program needs no file
+                # beside it.
+                program = shutil.copy(PROGRAM, folder)
+                process = subprocess.Popen([program], env=env, preexec_fn=limit,
                                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                            **as_user)
                 self.addCleanup(end, process)
