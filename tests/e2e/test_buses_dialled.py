@@ -158,12 +158,15 @@ class Launcher(Closing):
         self.process = subprocess.Popen(
             [sys.executable, os.path.abspath(__file__), "--launcher", session, bus,
              "on" if enabled else "off"], stdout=subprocess.PIPE, text=True)
-        if self.process.stdout.readline().strip() != "ready":
+        try:
+            if self.process.stdout.readline().strip() != "ready":
+                raise RuntimeError("the launcher did not start")
+            self.connection = Gio.DBusConnection.new_for_address_sync(
+                session, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
+                Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        except BaseException:
             self.close()
-            raise RuntimeError("the launcher did not start")
-        self.connection = Gio.DBusConnection.new_for_address_sync(
-            session, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
-            Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+            raise
 
     def asked(self):
         Gio, _ = gio()
