@@ -83,8 +83,12 @@ public:
     Board(const Board &) = delete;
     Board &operator=(const Board &) = delete;
 
+    // A part whose time is up stays silent: neither a decision nor an answer after it counts
+    // (each part is written by the one greeting that awaits it).
     void decided(Part part)
     {
+        if (Clock::now() >= awaitedUntil(part))
+            return;
         ++decided_[part];
         wake();
     }
@@ -93,7 +97,10 @@ public:
     // The peer that `part` waits for answered: the part has another step's time, within the bound.
     void answered(Part part)
     {
-        awaited_[part] = std::min(Clock::now() + step_, end_).time_since_epoch().count();
+        const Clock::time_point now = Clock::now();
+        if (now >= awaitedUntil(part))
+            return;
+        awaited_[part] = std::min(now + step_, end_).time_since_epoch().count();
         wake();
     }
     Clock::time_point awaitedUntil(Part part) const

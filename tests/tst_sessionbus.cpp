@@ -63,6 +63,7 @@ enum class Peer {
     Bus,           // a real bus, dbus-daemon
     LateBus,       // a real bus that answers only after half the program's deadline
     SlowBus,       // a real bus each of whose answers comes 0.6 of the deadline late
+    LateQueue,     // a real bus behind a full queue of calls, freed 1.5 deadlines late
     BrokenBus,     // a real bus whose reply to the Hello is followed by bytes that are no message
 };
 
@@ -70,7 +71,7 @@ enum class Peer {
 bool isBus(Peer peer)
 {
     return peer == Peer::Bus || peer == Peer::LateBus || peer == Peer::SlowBus ||
-           peer == Peer::BrokenBus;
+           peer == Peer::LateQueue || peer == Peer::BrokenBus;
 }
 
 // A socket that listens at `name` (an abstract one where it starts with '@', TCP on the loopback
@@ -85,7 +86,8 @@ public:
         const bool tcp = name == "tcp";
         socket_ = ::socket(tcp ? AF_INET : AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         // Of a listener whose queue takes nothing, one call that the test makes fills it.
-        const int backlog = peer == Peer::QueueFull ? 0 : 4;
+        const bool full = peer == Peer::QueueFull || peer == Peer::LateQueue;
+        const int backlog = full ? 0 : 4;
         if (::pipe2(stop_.data(), O_CLOEXEC) != 0 || socket_ < 0)
             return;
         sockaddr_storage address = {};
@@ -111,7 +113,7 @@ public:
             return;
         if (tcp)
             port_ = ntohs(reinterpret_cast<const sockaddr_in &>(address).sin_port);
-        if (peer == Peer::QueueFull) {
+        if (full) {
             filler_ = ::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
             if (::connect(filler_, reinterpret_cast<sockaddr *>(&address), size) != 0)
                 return;
@@ -160,6 +162,13 @@ private:
             socket_ = -1;
             return;
         }
+        if (peer == Peer::LateQueue) {
+            // The queue freed after a deadline and a half: the caller held in it gets through.
+            ready(-1, 0, int(std::chrono::milliseconds(promised * 3 / 2).count()));
+            const int filler = ::accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (filler >= 0)
+                ::close(filler);
+        }
         if (!ready(socket_, POLLIN))
             return;
         const int connection = ::accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -175,7 +184,7 @@ private:
             }
         } else if (peer == Peer::Authenticates) {
             authenticate(connection);
-        } else if (peer == Peer::SlowBus || peer == Peer::BrokenBus) {
+        } else if (peer == Peer::SlowBus || peer == Peer::LateQueue || peer == Peer::BrokenBus) {
             relay(connection, peer);
         }
         hungUp_ = ready(connection, POLLRDHUP);
@@ -728,6 +737,10 @@ void tst_SessionBus::deadline_data()
     // Each on its own time: the silent one does not cut the slow one short.
     QTest::newRow("a silent session bus beside an input method's bus slow in every answer")
         << QByteArrayList{"session"} << Peer::Silent << QByteArrayList{"input"};
+    // Held in a full queue for more than its second, then answering at once while the slow one
+    // is still awaited: it stays silent, its time is not given back.
+    QTest::newRow("a session bus that takes the call after its second, beside a slow one")
+        << QByteArrayList{"session"} << Peer::LateQueue << QByteArrayList{"input"};
 }
 
 // The program's own deadline, from both sides: a bus that never answers is left no sooner than
@@ -741,18 +754,18 @@ void tst_SessionBus::deadline()
     QFETCH(QByteArrayList, slow);
     const Folder folder;
     QVERIFY(folder.made());
-    if (!slow.isEmpty() && !haveBus())
+    if ((!slow.isEmpty() || isBus(peer)) && !haveBus())
         QSKIP("dbus-daemon is not installed");
     std::list<Listener> listeners;
     std::list<Bus> buses;
     for (const QByteArray &bus : silent + slow) {
-        const bool late = slow.contains(bus);
-        if (late) {
+        const Peer kind = slow.contains(bus) ? Peer::SlowBus : peer;
+        if (isBus(kind)) {
             buses.emplace_back(folder.place("unix:path=%1/"_ba + bus + "-bus"));
             QVERIFY(buses.back().listening());
         }
-        listeners.emplace_back(folder.place("%1/"_ba + bus), late ? Peer::SlowBus : peer,
-                               late ? folder.place("%1/"_ba + bus + "-bus") : QByteArray());
+        listeners.emplace_back(folder.place("%1/"_ba + bus), kind,
+                               isBus(kind) ? folder.place("%1/"_ba + bus + "-bus") : QByteArray());
         QVERIFY(listeners.back().bound());
         const QByteArray address = folder.place("unix:path=%1/"_ba + bus);
         if (bus == "session")
