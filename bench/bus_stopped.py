@@ -6,7 +6,8 @@ session bus where accessibility is switched on as a screen reader switches it) s
 random moment of the first 0-150 ms. Counts the runs whose window came within 2 s (the service
 decided silent within the program's second, or the stop came after the toolkit's last call to
 it), within 40 s (a call of the toolkit's own waited out its 25 s), and not within 40 s (a
-connection of the toolkit's own waiting without end). Each program given is run as many times,
+connection of the toolkit's own waiting without end, or, with the launcher stopped, the toolkit's
+two synchronous calls to it, 25 s each). Each program given is run as many times,
 at the same moments, beside the others; each run has its own X display, bus and HOME, and
 continues and ends what it stopped on every path.
 
