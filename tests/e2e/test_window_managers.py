@@ -206,10 +206,12 @@ class WindowManagers(unittest.TestCase):
                     area = self.work_area(session, width, height)
 
                     def seen():
+                        # Once the manager has said both: under load kwin's frame can show
+                        # before its _NET_FRAME_EXTENTS does.
                         extents = session.frame_extents(window)
                         frame = session.frame(window)
-                        return frame and Seen(frame, self.maximised(session, window),
-                                              placed(area), area, extents)
+                        return frame and extents and Seen(frame, self.maximised(session, window),
+                                                          placed(area), area, extents)
 
                     def as_the_policy_has_it():
                         now = seen()
@@ -217,6 +219,7 @@ class WindowManagers(unittest.TestCase):
                     wait_for(as_the_policy_has_it, 10)
                     self.settled_frame(session, window)
                     now = seen()
+                    self.assertTrue(now, "the manager said no frame or no frame extents")
                     self.assertTrue(policy(now), f"{now}: {policy.__doc__}")
                     x, y, outer_width, outer_height = now.frame
                     left, top, room_width, room_height = area
