@@ -80,13 +80,28 @@ def gio():
     return Gio, GLib
 
 
-class WatchedBus(Closing):
+class Served(Closing):
+    """A process of the test's own and the test's connection to the bus it serves or watches,
+    closed in that order: the connection first, then the process stopped."""
+
+    process = connection = None
+
+    def close(self):
+        if self.connection is not None:
+            self.connection.close_sync(None)
+            self.connection = None
+        if self.process is not None:
+            stop(self.process, 5)
+            self.process.stdout.close()
+            self.process = None
+
+
+class WatchedBus(Served):
     """A dbus-daemon of the test's own, in `folder`, and a monitor on it that notes each unique
     name the daemon hands out (`names`, in order) and those it has taken back (`gone`)."""
 
     def __init__(self, folder):
         Gio, GLib = gio()
-        self.process = self.monitor = None
         self.names, self.gone = [], set()
         self.lock = threading.Lock()
         os.makedirs(folder)
@@ -100,12 +115,12 @@ class WatchedBus(Closing):
             self.address = self.process.stdout.readline().strip()
             if not self.address:
                 raise RuntimeError("dbus-daemon did not start")
-            self.monitor = Gio.DBusConnection.new_for_address_sync(
+            self.connection = Gio.DBusConnection.new_for_address_sync(
                 self.address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
                 Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
-            self.own = self.monitor.get_unique_name()
-            self.monitor.add_filter(self.noted)
-            self.monitor.call_sync(
+            self.own = self.connection.get_unique_name()
+            self.connection.add_filter(self.noted)
+            self.connection.call_sync(
                 "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.Monitoring",
                 "BecomeMonitor", GLib.Variant("(asu)", ([
                     "type='signal',sender='org.freedesktop.DBus',member='NameOwnerChanged'"], 0)),
@@ -136,17 +151,7 @@ class WatchedBus(Closing):
         with self.lock:
             return list(self.names)
 
-    def close(self):
-        if self.monitor is not None:
-            self.monitor.close_sync(None)
-            self.monitor = None
-        if self.process is not None:
-            stop(self.process, 5)
-            self.process.stdout.close()
-            self.process = None
-
-
-class Launcher(Closing):
+class Launcher(Served):
     """The test's own accessibility launcher: org.a11y.Bus on the session bus at `session`,
     naming the bus at `bus`, accessibility on or off (org.a11y.Status's IsEnabled, as a screen
     reader switches it). `asked()` gives the questions it has been asked, in order, each with
@@ -173,15 +178,6 @@ class Launcher(Closing):
         return self.connection.call_sync(
             "org.a11y.Bus", "/org/a11y/bus", "org.example.horoscope.Questions", "Asked", None,
             None, Gio.DBusCallFlags.NONE, 10000, None).unpack()[0]
-
-    def close(self):
-        if getattr(self, "connection", None) is not None:
-            self.connection.close_sync(None)
-            self.connection = None
-        if self.process is not None:
-            stop(self.process, 5)
-            self.process.stdout.close()
-            self.process = None
 
 
 def serve_as_launcher(session, bus, enabled):
